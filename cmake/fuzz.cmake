@@ -1,0 +1,16 @@
+# libFuzzer targets: every fuzz/*.cpp defines LLVMFuzzerTestOneInput over the
+# library. Built only with clang and -DORDLINE_FUZZ=ON (make build-fuzz).
+option(ORDLINE_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+add_custom_target(fuzz_all)
+if(ORDLINE_FUZZ)
+  target_compile_options(ordline_lib PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*.cpp)
+  foreach(src ${fuzz_sources})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(fuzz_${name} ${src})
+    target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(fuzz_${name} PRIVATE ordline_lib)
+    add_dependencies(fuzz_all fuzz_${name})
+  endforeach()
+endif()

@@ -1,0 +1,81 @@
+#include "core/growarray.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "diag/report.h"
+
+uint32_t growarray_default_mincapacity = 1;
+
+namespace {
+
+// Fraction of the capacity in use right after a resize.
+double fill_factor(const GrowArray* a) { return a->fillpercent * 0.005 + 0.5; }
+
+void reallocate(GrowArray* a, uint32_t capacity, uint32_t keep) {
+  uint64_t bytes = uint64_t(capacity) * a->elemsize;
+  if (bytes > 0xFFFFFFFFull) {
+    report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
+  }
+  void* block = std::malloc(bytes ? size_t(bytes) : 1);
+  if (keep) std::memcpy(block, a->data, size_t(keep) * a->elemsize);
+  std::free(a->data);
+  a->data = block;
+  a->capacity = capacity;
+  if (a->mirror) *a->mirror = block;
+}
+
+}  // namespace
+
+void GrowArray_create(GrowArray* a, uint32_t elemsize, uint32_t mincapacity, float fillpercent) {
+  a->count = 0;
+  a->mincapacity = mincapacity;
+  a->capacity = mincapacity ? mincapacity : 1;
+  a->elemsize = elemsize;
+  a->fillpercent = fillpercent;
+  a->mirror = nullptr;
+  uint64_t bytes = uint64_t(a->capacity) * elemsize;
+  a->data = std::malloc(bytes ? size_t(bytes) : 1);
+}
+
+void GrowArray_set_mirror(GrowArray* a, void** mirror) {
+  a->mirror = mirror;
+  if (mirror) *mirror = a->data;
+}
+
+uint32_t GrowArray_append(GrowArray* a, const void* elem) {
+  if (a->count >= a->capacity) {
+    double grown = (double(a->count) + 1.0) / fill_factor(a);
+    if (grown >= 4294967295.0) {
+      report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
+    }
+    reallocate(a, uint32_t(grown), a->count);
+  }
+  std::memcpy(static_cast<char*>(a->data) + size_t(a->count) * a->elemsize, elem, a->elemsize);
+  return a->count++;
+}
+
+void GrowArray_remove_unordered(GrowArray* a, uint32_t index) {
+  if (a->count == 0) return;  // nothing to remove: count - 1 must not wrap
+  uint32_t last = a->count - 1;
+  if (index > last) return;
+  if (index < last) {
+    std::memcpy(static_cast<char*>(a->data) + size_t(index) * a->elemsize,
+                static_cast<char*>(a->data) + size_t(last) * a->elemsize, a->elemsize);
+  }
+  a->count = last;
+  if (0.01 * a->fillpercent > double(float(last) / float(a->capacity)) && a->mincapacity < a->capacity) {
+    uint32_t shrunk = uint32_t(double(last) / fill_factor(a));
+    if (shrunk < a->mincapacity) shrunk = a->mincapacity;
+    if (shrunk == 0) shrunk = 1;
+    reallocate(a, shrunk, last);
+  }
+}
+
+void GrowArray_release(GrowArray* a) {
+  if (a->mirror) *a->mirror = nullptr;
+  std::free(a->data);
+  a->data = nullptr;
+  a->count = 0;
+  a->capacity = 0;
+}

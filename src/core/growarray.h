@@ -1,0 +1,34 @@
+// GrowArray: the one growable array of fixed-size elements. Capacity grows and
+// shrinks by a fill percentage (60 everywhere here); an optional mirror pointer
+// always holds the current data pointer, also after the block moves.
+#pragma once
+#include <cstdint>
+
+struct GrowArray {
+  void* data = nullptr;
+  void** mirror = nullptr;       // if set, *mirror == data at all times
+  uint32_t count = 0;
+  uint32_t capacity = 0;
+  uint32_t mincapacity = 1;
+  uint32_t elemsize = 0;
+  float fillpercent = 60.0f;
+};
+
+// Minimum capacity used for every array the system creates.
+extern uint32_t growarray_default_mincapacity;
+
+void GrowArray_create(GrowArray* a, uint32_t elemsize, uint32_t mincapacity = growarray_default_mincapacity,
+                      float fillpercent = 60.0f);
+uint32_t GrowArray_append(GrowArray* a, const void* elem);
+void GrowArray_remove_unordered(GrowArray* a, uint32_t index);
+void GrowArray_release(GrowArray* a);
+void GrowArray_set_mirror(GrowArray* a, void** mirror);
+
+template <class T>
+inline T* GrowArray_items(const GrowArray* a) {
+  return static_cast<T*>(a->data);
+}
+template <class T>
+inline T& GrowArray_at(const GrowArray* a, uint32_t i) {
+  return static_cast<T*>(a->data)[i];
+}

@@ -1,0 +1,97 @@
+#include "core/memstack.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "diag/report.h"
+
+MemStack* current_memstack = nullptr;
+
+int32_t MemStack_chunksize(int i) {
+  static const int32_t mult[3] = {10, 13, 17};
+  return int32_t((100000u << (i / 3)) * uint32_t(mult[i % 3]));
+}
+
+void MemStack_create(MemStack* m) {
+  std::memset(m, 0, sizeof *m);
+  int32_t size = MemStack_chunksize(0);
+  m->chunk_start[0] = static_cast<char*>(std::malloc(size_t(size)));
+  m->chunk_end[0] = m->chunk_start[0] + size;
+  m->bump = m->chunk_start[0];
+  m->current_end = m->chunk_end[0];
+  m->current_index = 0;
+}
+
+void MemStack_reset(MemStack* m) {
+  m->current_index = 0;
+  m->bump = m->chunk_start[0];
+  m->current_end = m->chunk_end[0];
+}
+
+void MemStack_release(MemStack* m) {
+  for (int i = 0; i < MEMSTACK_CHUNKS && m->chunk_start[i]; i++) {
+    std::free(m->chunk_start[i]);
+    m->chunk_start[i] = m->chunk_end[i] = nullptr;
+  }
+  m->bump = m->current_end = nullptr;
+  m->current_index = 0;
+}
+
+void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total) {
+  uint32_t t = 0, u = 0;
+  for (int i = 0; i < MEMSTACK_CHUNKS && m->chunk_start[i]; i++) {
+    t += uint32_t(m->chunk_end[i] - m->chunk_start[i]);
+    if (i < m->current_index) u += uint32_t(m->chunk_end[i] - m->chunk_start[i]);
+  }
+  u += uint32_t(m->bump - m->chunk_start[m->current_index]);
+  *used = u;
+  *total = t;
+}
+
+void* MemStack_bytes(uint32_t s) {
+  MemStack* m = current_memstack;
+  if (!m) return std::malloc(s ? s : 1);
+  if (size_t(m->current_end - m->bump) >= s) {
+    char* p = m->bump;
+    m->bump += s;
+    return p;
+  }
+  for (int i = m->current_index + 1;; i++) {
+    if (i >= MEMSTACK_CHUNKS || i > MEMSTACK_LAST_SIZED_CHUNK) {
+      report_inner("memstack", __LINE__, REPORT_FATAL,
+                   "MemStack exhausted: a frame needs more than the arena's 34 chunks (about 10 GB)", 0);
+    }
+    m->current_index = i;
+    if (!m->chunk_start[i]) {
+      int32_t size = MemStack_chunksize(i);
+      m->chunk_start[i] = static_cast<char*>(std::malloc(size_t(size)));
+      m->chunk_end[i] = m->chunk_start[i] + size;
+    }
+    m->bump = m->chunk_start[i];
+    m->current_end = m->chunk_end[i];
+    if (size_t(m->current_end - m->bump) >= s) {
+      char* p = m->bump;
+      m->bump += s;
+      return p;
+    }
+  }
+}
+
+void MemStack_release_block(void* p) {
+  if (!current_memstack) std::free(p);
+}
+
+Ord MemStack_alloc1() {
+  Ord o;
+  o.count = 1;
+  o.terms = static_cast<OrdTerm*>(MemStack_bytes(sizeof(OrdTerm)));
+  return o;
+}
+
+Ord MemStack_alloc(uint32_t n) {
+  Ord o;
+  if (n == 0) return o;
+  o.count = n;
+  o.terms = static_cast<OrdTerm*>(MemStack_bytes(uint32_t(n * sizeof(OrdTerm))));
+  return o;
+}

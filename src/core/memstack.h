@@ -1,0 +1,38 @@
+// MemStack: the chunked bump arena for 40-byte ordinal terms. While an arena is
+// active (current_memstack set), every term array comes from it and releases are
+// skipped; one reset drops a whole frame's terms. Otherwise terms use the heap.
+#pragma once
+#include <cstdint>
+
+#include "ordinal/ord.h"
+
+constexpr int MEMSTACK_CHUNKS = 150;
+// Chunk 33 (2,048,000,000 bytes) is the last whose size fits in 32 bits.
+constexpr int MEMSTACK_LAST_SIZED_CHUNK = 33;
+
+struct MemStack {
+  char* chunk_start[MEMSTACK_CHUNKS];
+  char* chunk_end[MEMSTACK_CHUNKS];
+  char* bump;
+  char* current_end;
+  int32_t current_index;
+};
+
+// The arena that serves term allocations, or null for the heap.
+extern MemStack* current_memstack;
+
+// Size in bytes of chunk i: (100000 << i/3) * {10, 13, 17}[i % 3].
+int32_t MemStack_chunksize(int i);
+
+void MemStack_create(MemStack* m);
+void MemStack_reset(MemStack* m);
+void MemStack_release(MemStack* m);
+void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total);
+
+// Raw allocation of s bytes from the active arena, or from the heap.
+void* MemStack_bytes(uint32_t s);
+// Release of a block from MemStack_bytes: does nothing while an arena is active.
+void MemStack_release_block(void* p);
+
+Ord MemStack_alloc1();
+Ord MemStack_alloc(uint32_t n);

@@ -1,0 +1,94 @@
+#include "platform/input.h"
+
+#include <cstring>
+
+#include "platform/window.h"
+
+uint8_t key_table[KEY_TABLE_SIZE];
+uint8_t prev_key_table[KEY_TABLE_SIZE];
+uint32_t mouse_buttons = 0;
+uint32_t prev_mouse_buttons = 0;
+int32_t mouse_x = 0;
+int32_t mouse_y = 0;
+uint8_t ctrl = 0;
+uint8_t shift = 0;
+
+int key_index(SDL_Keycode code) {
+  int64_t c = int64_t(uint32_t(code));
+  int64_t index = (c & SDLK_SCANCODE_MASK) ? (c & ~int64_t(SDLK_SCANCODE_MASK)) + 128 : c;
+  if (index < 0 || index >= KEY_TABLE_SIZE) return -1;  // dropped, never stored
+  return int(index);
+}
+
+uint32_t mouse_bit(uint8_t b) {
+  switch (b) {
+    case 1: return MOUSE_LEFT;
+    case 3: return MOUSE_RIGHT;
+    case 2: return MOUSE_MIDDLE;
+    case 4: return MOUSE_X1;
+    default: return MOUSE_OTHER;
+  }
+}
+
+void input_clear_keys() {
+  std::memset(key_table, 0, sizeof key_table);
+  std::memset(prev_key_table, 0, sizeof prev_key_table);
+}
+
+void input_reset() {
+  input_clear_keys();
+  mouse_buttons = prev_mouse_buttons = 0;
+  mouse_x = mouse_y = 0;
+  ctrl = shift = 0;
+}
+
+int32_t pump_events() {
+  std::memcpy(prev_key_table, key_table, sizeof key_table);
+  prev_mouse_buttons = mouse_buttons;
+  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
+  bool relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        SDL_Quit();
+        return 1;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) reshape(e.window.data1, e.window.data2);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        int i = key_index(e.key.keysym.sym);
+        if (i >= 0) key_table[i] = e.type == SDL_KEYDOWN ? 1 : 0;
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (relative) {
+          mouse_x += e.motion.xrel;
+          mouse_y += e.motion.yrel;
+        } else {
+          mouse_x = e.motion.x;
+          mouse_y = e.motion.y;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        uint32_t bit = mouse_bit(e.button.button);
+        if (e.button.state == SDL_PRESSED)
+          mouse_buttons |= bit;
+        else
+          mouse_buttons &= ~bit;
+        break;
+      }
+      case SDL_MOUSEWHEEL:
+        if (e.wheel.y > 0) mouse_buttons |= MOUSE_WHEEL_UP;
+        if (e.wheel.y < 0) mouse_buttons |= MOUSE_WHEEL_DOWN;
+        break;
+      default:
+        break;
+    }
+  }
+  ctrl = key_table[KEY_LCTRL] | key_table[KEY_RCTRL];
+  shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
+  return 0;
+}

@@ -1,0 +1,44 @@
+// The polled input state: keys held now and one pump ago, mouse buttons (with
+// one-frame wheel bits), pointer position, and the ctrl/shift summaries.
+// pump_events fills it from SDL's queue; everything else only reads it.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+constexpr int KEY_TABLE_SIZE = 512;
+
+extern uint8_t key_table[KEY_TABLE_SIZE];
+extern uint8_t prev_key_table[KEY_TABLE_SIZE];
+extern uint32_t mouse_buttons;
+extern uint32_t prev_mouse_buttons;
+extern int32_t mouse_x;
+extern int32_t mouse_y;
+extern uint8_t ctrl;
+extern uint8_t shift;
+
+// Key indexes read by the system.
+constexpr int KEY_ESCAPE = 27;
+constexpr int KEY_A = 'a', KEY_M = 'm', KEY_Q = 'q', KEY_S = 's', KEY_X = 'x', KEY_Z = 'z';
+constexpr int KEY_RIGHT = 79 + 128, KEY_LEFT = 80 + 128, KEY_DOWN = 81 + 128, KEY_UP = 82 + 128;
+constexpr int KEY_LCTRL = 224 + 128, KEY_LSHIFT = 225 + 128, KEY_RCTRL = 228 + 128, KEY_RSHIFT = 229 + 128;
+
+// Mouse bits.
+constexpr uint32_t MOUSE_LEFT = 1, MOUSE_RIGHT = 2, MOUSE_WHEEL_UP = 4, MOUSE_WHEEL_DOWN = 8,
+                   MOUSE_MIDDLE = 16, MOUSE_X1 = 32, MOUSE_OTHER = 64;
+
+// Index of an SDL key code: the code itself below 2^30, scan code + 128 for a
+// code formed from a scan code; -1 for codes whose index would leave the table.
+int key_index(SDL_Keycode code);
+uint32_t mouse_bit(uint8_t sdl_button);
+
+inline bool key_held(int index) { return key_table[index] != 0; }
+inline bool key_newly_pressed(int index) { return key_table[index] && !prev_key_table[index]; }
+inline uint32_t mouse_newly_pressed() { return mouse_buttons & ~prev_mouse_buttons; }
+
+void input_clear_keys();
+// Clears the whole input state (keys, mouse, modifiers); for tests and scripts.
+void input_reset();
+
+// Returns 1 when a quit event was read (SDL is then shut down), else 0.
+int32_t pump_events();

@@ -1,0 +1,3 @@
+#include "text/text_state.h"
+
+uint32_t font_line_height = 0;

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Installs whichever Debian packages ordline's build, tests and tools need and
+# the machine lacks: directly as root, through sudo otherwise.
+set -e
+PACKAGES="build-essential cmake pkg-config libsdl2-dev libgl-dev libgtest-dev libgmock-dev
+libbenchmark-dev libgmp-dev libfreetype-dev fonts-dejavu-core clang libclang-rt-14-dev
+xvfb xauth xdotool imagemagick x11-apps"
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+echo "installing:$missing"
+if [ "$(id -u)" = 0 ]; then SUDO=""; else SUDO="sudo"; fi
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends $missing
