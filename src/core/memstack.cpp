@@ -6,6 +6,8 @@
 #include "diag/report.h"
 
 MemStack* current_memstack = nullptr;
+uint64_t memstack_heap_allocs = 0;
+uint64_t memstack_heap_frees = 0;
 
 int32_t MemStack_chunksize(int i) {
   static const int32_t mult[3] = {10, 13, 17};
@@ -50,7 +52,10 @@ void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total) {
 
 void* MemStack_bytes(uint32_t s) {
   MemStack* m = current_memstack;
-  if (!m) return std::malloc(s ? s : 1);
+  if (!m) {
+    memstack_heap_allocs++;
+    return std::malloc(s ? s : 1);
+  }
   if (size_t(m->current_end - m->bump) >= s) {
     char* p = m->bump;
     m->bump += s;
@@ -78,7 +83,9 @@ void* MemStack_bytes(uint32_t s) {
 }
 
 void MemStack_release_block(void* p) {
-  if (!current_memstack) std::free(p);
+  if (current_memstack || !p) return;
+  memstack_heap_frees++;
+  std::free(p);
 }
 
 Ord MemStack_alloc1() {

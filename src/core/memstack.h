@@ -32,7 +32,13 @@ void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total);
 // Raw allocation of s bytes from the active arena, or from the heap.
 void* MemStack_bytes(uint32_t s);
 // Release of a block from MemStack_bytes: does nothing while an arena is active.
+// Every term array is released through here, never with free() directly.
 void MemStack_release_block(void* p);
+
+// Heap blocks handed out by MemStack_bytes and released by MemStack_release_block
+// since the start of the run: what the ownership tests and the benchmarks count.
+extern uint64_t memstack_heap_allocs;
+extern uint64_t memstack_heap_frees;
 
 Ord MemStack_alloc1();
 Ord MemStack_alloc(uint32_t n);
