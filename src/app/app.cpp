@@ -20,8 +20,8 @@ void LOOP() {
     glDisable(GL_LIGHTING);
     glColor3ub(0, 0, 128);
     glBegin(GL_LINES);
-    glVertex2d(window_width / 2, 0);
-    glVertex2d(window_width / 2, window_height);
+    glVertex2d(window_width / 2 + 0.5, 0);
+    glVertex2d(window_width / 2 + 0.5, window_height);
     glEnd();
     glFinish();
     SDL_GL_SwapWindow(window);
