@@ -24,3 +24,45 @@ static_assert(sizeof(OrdTerm) == 40, "a term occupies 40 bytes of arena space");
 constexpr uint32_t ORD_HOLE = 0;
 // The term I, the least ordinal with Omega_I = I; only the argument of psi_0(I).
 constexpr uint32_t ORD_I = 0xFFFFFFFFu;
+
+// ---- comparison, copies and release ----------------------------------------
+
+// Three-way comparison, -1, 0 or 1, in the order of the ordinals. The term I
+// (coefficient ORD_I with a non-empty subscript) is above every other term:
+// its subscript as a natural number would otherwise put it below Omega_omega.
+int32_t Ord_compare(Ord a, Ord b);
+// Compares the psi parts (subscript, then argument) of two terms, I first.
+int32_t Ord_compareterm(const OrdTerm& a, const OrdTerm& b);
+// Deep copy: every term array of the result is new.
+Ord Ord_copy(Ord a);
+// New top-level array of copies of a's terms; sub and arg shared with a.
+Ord Ord_copyterms(Ord a);
+// Deep release of every term array reachable from a (nothing while an arena is active).
+void Ord_free(Ord a);
+// Release of the top-level term array only (nothing while an arena is active).
+void Ord_freetop(Ord a);
+
+// ---- small predicates (1 or 0) ----------------------------------------------
+
+inline int Ord_iszero(Ord a) { return a.count == 0; }
+// A finite term: empty subscript and argument, coefficient times psi_0(0) = 1.
+inline int OrdTerm_isfinite(const OrdTerm& t) { return t.sub.count == 0 && t.arg.count == 0; }
+// The term I; a finite term whose coefficient happens to be ORD_I is not I.
+inline int OrdTerm_isI(const OrdTerm& t) { return t.coef == ORD_I && t.sub.count != 0; }
+inline const OrdTerm& Ord_last(Ord a) { return a.terms[a.count - 1]; }
+inline int Ord_issucc(Ord a) { return a.count != 0 && OrdTerm_isfinite(Ord_last(a)); }
+inline int Ord_islimit(Ord a) { return a.count != 0 && !OrdTerm_isfinite(Ord_last(a)); }
+// a is the natural number k >= 1: one finite term with coefficient k.
+inline int Ord_isnatural(Ord a, uint32_t k) {
+  return a.count == 1 && OrdTerm_isfinite(a.terms[0]) && a.terms[0].coef == k;
+}
+inline int Ord_isI(Ord a) { return a.count == 1 && OrdTerm_isI(a.terms[0]); }
+
+// ---- builders (term arrays from MemStack_alloc1) ------------------------------
+
+// The one-term ordinal coef * psi_sub(arg), sharing sub and arg.
+Ord Ord_oneterm(uint32_t coef, Ord sub, Ord arg);
+// The natural number n (0 for n = 0).
+Ord Ord_natural(uint32_t n);
+// The term I; its subscript is a fresh natural 4294967295. Release with Ord_free.
+Ord Ord_makeI();

@@ -1,0 +1,131 @@
+#include "ordinal/fundseq.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/memstack.h"
+#include "ordinal/arith.h"
+
+GrowArray ord_worklist;
+
+namespace {
+
+FundSeq new_seq(uint32_t n) {
+  FundSeq s;
+  s.elems = static_cast<Ord*>(std::calloc(n ? n : 1, sizeof(Ord)));
+  s.length = n;
+  GrowArray_create(&s.owned, sizeof(Ord));
+  return s;
+}
+
+void own(FundSeq* s, Ord a) { GrowArray_append(&s->owned, &a); }
+
+// A new array of a's terms followed by b's terms (sharing all their parts).
+Ord concat(Ord a, Ord b) {
+  Ord r = MemStack_alloc(a.count + b.count);
+  if (a.count) std::memcpy(r.terms, a.terms, sizeof(OrdTerm) * a.count);
+  if (b.count) std::memcpy(r.terms + a.count, b.terms, sizeof(OrdTerm) * b.count);
+  return r;
+}
+
+}  // namespace
+
+FundSeq Ord_fundseq(Ord alpha, uint32_t n) {
+  GrowArray_append(&ord_worklist, &alpha);
+  const OrdTerm& first = alpha.terms[0];
+
+  // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
+  if (OrdTerm_isI(first)) {
+    FundSeq s = new_seq(n);
+    s.elems[0] = Ord_natural(1);
+    for (uint32_t i = 1; i < n; i++) s.elems[i] = Ord_oneterm(1, s.elems[i - 1], Ord{});
+    return s;
+  }
+
+  // (beta + gamma)[i] = beta + gamma[i].
+  if (alpha.count >= 2) {
+    Ord head = Ord_copyterms(Ord{alpha.count - 1, alpha.terms});
+    Ord last = Ord_copyterms(Ord{1, alpha.terms + alpha.count - 1});
+    FundSeq s = Ord_fundseq(last, n);
+    own(&s, last);
+    for (uint32_t i = 0; i < n; i++) {
+      own(&s, s.elems[i]);
+      s.elems[i] = concat(head, s.elems[i]);
+    }
+    Ord_freetop(head);
+    return s;
+  }
+
+  const Ord nu = first.sub, beta = first.arg;
+  // (t.k)[i] = t.(k-1) + t[i].
+  if (first.coef >= 2) {
+    Ord l1 = Ord_oneterm(1, nu, beta);
+    Ord l0 = Ord_oneterm(first.coef - 1, nu, beta);
+    FundSeq s = Ord_fundseq(l1, n);
+    own(&s, l1);
+    for (uint32_t i = 0; i < n; i++) {
+      own(&s, s.elems[i]);
+      s.elems[i] = concat(l0, s.elems[i]);
+    }
+    Ord_freetop(l0);
+    return s;
+  }
+
+  if (beta.count != 0) {
+    // psi_nu(beta' + 1)[i] = psi_nu(beta').i
+    if (Ord_issucc(beta)) {
+      FundSeq s = new_seq(n);
+      Ord p = Ord_pred(beta);
+      own(&s, p);
+      s.elems[0] = Ord{};
+      for (uint32_t i = 1; i < n; i++) s.elems[i] = Ord_oneterm(i, nu, p);
+      return s;
+    }
+    // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
+    FundSeq s = Ord_fundseq(beta, n);
+    for (uint32_t i = 0; i < n; i++) {
+      own(&s, s.elems[i]);
+      s.elems[i] = Ord_oneterm(1, nu, s.elems[i]);
+    }
+    return s;
+  }
+
+  // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
+  if (Ord_islimit(nu)) {
+    FundSeq s = Ord_fundseq(nu, n);
+    for (uint32_t i = 0; i < n; i++) {
+      own(&s, s.elems[i]);
+      s.elems[i] = Ord_oneterm(1, s.elems[i], Ord{});
+    }
+    return s;
+  }
+
+  // Omega_(mu+1): find the collapsing term E = psi_sigma(...) with sigma < mu+1
+  // that this Omega belongs to; its elements iterate x -> psi_mu(F[x]) from 0,
+  // F being the hole function of the part of the chain just below E.
+  const Ord* chain = GrowArray_items<Ord>(&ord_worklist);
+  int64_t j = int64_t(ord_worklist.count) - 1;
+  for (; j >= 0; j--) {
+    const Ord& e = chain[j];
+    if (e.count == 1 && e.terms[0].coef == 1 && Ord_compare(e.terms[0].sub, nu) < 0) break;
+  }
+  Ord f = Ord_makeimpredfn(chain[j + 1]);
+  Ord p = Ord_pred(nu);
+  FundSeq s = new_seq(n);
+  own(&s, p);
+  s.elems[0] = Ord{};
+  for (uint32_t i = 1; i < n; i++) {
+    Ord g = Ord_subst(f, s.elems[i - 1], &s.owned);
+    own(&s, g);
+    s.elems[i] = Ord_oneterm(1, p, g);
+  }
+  Ord_free(f);
+  return s;
+}
+
+void FundSeq_free(FundSeq s) {
+  for (uint32_t i = s.length; i-- > 0;) Ord_freetop(s.elems[i]);
+  std::free(s.elems);
+  for (uint32_t i = s.owned.count; i-- > 0;) Ord_freetop(GrowArray_at<Ord>(&s.owned, i));
+  GrowArray_release(&s.owned);
+}
