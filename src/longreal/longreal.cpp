@@ -1,0 +1,194 @@
+#include "longreal/longreal.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t BASE = 10000;
+constexpr int32_t EXCESS = 5000;
+// 1/ln 10000 and -ln 10000: the limb count and scale of a double.
+constexpr double INV_LN_BASE = 0.10857362047581294;
+constexpr double NEG_LN_BASE = -9.210340371976184;
+// Beyond five limbs (about 5e15 pixels) a value is far off screen.
+constexpr uint32_t ASDOUBLE_MAX_LIMBS = 5;
+constexpr double FAR_OFF = 1e20;
+
+uint16_t* alloc_limbs(uint32_t n) { return static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t))); }
+
+int32_t floor_div(int32_t a, int32_t b) {
+  int32_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) q--;
+  return q;
+}
+
+// Fills count = n + 2 digits of x; returns the top digit before it is stored, so
+// the caller can see whether it left 0..9999.
+int64_t fill_digits(double x, int n, uint16_t* limbs) {
+  double v = std::exp(n * NEG_LN_BASE) * x + EXCESS;
+  int64_t top = 0;
+  for (int i = n + 1; i >= 0; i--) {
+    double d = std::floor(v);
+    if (i == n + 1) top = int64_t(d);
+    limbs[i] = uint16_t(d);
+    v = (v - d) * BASE;
+  }
+  return top;
+}
+
+// An operand as its canonical form would read, without allocating: a redundant
+// top limb (as LongReal_fromdouble leaves for |x| < 0.5) is folded into the one
+// below. The aligned comparison is exact only between canonical numbers.
+struct Folded {
+  const uint16_t* limbs;
+  uint32_t count;
+  uint16_t top;
+  uint16_t digit(uint32_t i) const { return i + 1 == count ? top : i < count ? limbs[i] : 0; }
+};
+
+Folded fold(LongReal a) {
+  Folded f{a.limbs, a.count, a.limbs[a.count - 1]};
+  while (f.count >= 2) {
+    uint16_t below = a.limbs[f.count - 2];
+    if (f.top == EXCESS - 1 && below >= EXCESS) {
+      f.top = uint16_t(below - EXCESS);
+    } else if (f.top == EXCESS && below <= EXCESS - 1) {
+      f.top = uint16_t(below + EXCESS);
+    } else {
+      break;
+    }
+    f.count--;
+  }
+  return f;
+}
+
+// The limb strings aligned: each side's digit also carries the other side's
+// excess, so both have the same offset and the first differing digit decides.
+int compare(LongReal la, LongReal lb) {
+  const Folded a = fold(la), b = fold(lb);
+  const uint32_t m = a.count > b.count ? a.count : b.count;
+  for (uint32_t i = m; i-- > 0;) {
+    uint32_t da = a.digit(i), db = b.digit(i);
+    if (i + 1 == b.count && i + 1 != a.count) da += EXCESS;
+    if (i + 1 == a.count && a.count != b.count) db += EXCESS;
+    if (da != db) return uint16_t(da) < uint16_t(db) ? -1 : 1;
+  }
+  return 0;
+}
+
+int compare_double(LongReal a, double x) {
+  LongReal b = LongReal_fromdouble(x);
+  int c = compare(a, b);
+  LongReal_free(b);
+  return c;
+}
+
+// Coefficient to four decimals: s ~ si + sf/10000 with sf in 0..9999.
+void quantise(double s, int32_t* si, int32_t* sf) {
+  *si = int32_t(std::floor(s + 0.00005));
+  *sf = int32_t(std::floor((s - *si) * BASE + 0.5));
+}
+
+}  // namespace
+
+double LongReal_coef(double s) {
+  int32_t si, sf;
+  quantise(s, &si, &sf);
+  return si + sf / double(BASE);
+}
+
+LongReal LongReal_fromdouble(double x) {
+  // No caller has a reason to pass these; zero keeps the limb count finite.
+  if (!std::isfinite(x)) x = 0.0;
+  double e = std::log(std::fmax(std::fabs(2 * x), 1.0)) * INV_LN_BASE;
+  int n = int(std::floor(e));
+  if (n < 0) n = 0;
+  for (;;) {
+    LongReal r{uint32_t(n + 2), alloc_limbs(uint32_t(n + 2))};
+    int64_t top = fill_digits(x, n, r.limbs);
+    // The limb count comes from a logarithm that can land just below an integer
+    // at +-5000 * 10000^n; the top digit then leaves its range at either end.
+    if (top >= 0 && top < BASE) return r;
+    LongReal_free(r);
+    n++;
+  }
+}
+
+LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
+  int32_t si, sf, ti, tf;
+  quantise(s, &si, &sf);
+  quantise(t, &ti, &tf);
+  const uint32_t la = a.count, lb = b.count;
+  const uint32_t m = la > lb ? la : lb;
+  int32_t* acc = static_cast<int32_t*>(std::malloc((m + 1) * sizeof(int32_t)));
+  const int16_t* ad = reinterpret_cast<const int16_t*>(a.limbs);
+  const int16_t* bd = reinterpret_cast<const int16_t*>(b.limbs);
+  for (uint32_t i = 0; i < m; i++) {
+    int32_t v = 0;
+    if (i < la) v += ad[i] * si;
+    if (i + 1 < la) v += ad[i + 1] * sf;
+    if (i < lb) v += bd[i] * ti;
+    if (i + 1 < lb) v += bd[i + 1] * tf;
+    acc[i] = v;
+  }
+  // Products below limb 0, rounded into it; a one-limb operand's limb 0 is its
+  // excess top limb.
+  int32_t a0 = ad[0] - (la == 1 ? EXCESS : 0);
+  int32_t b0 = bd[0] - (lb == 1 ? EXCESS : 0);
+  int32_t below = a0 * sf + b0 * tf;
+  acc[0] += (below + EXCESS) / BASE;
+  acc[la - 1] -= EXCESS * si;
+  if (la > 1) acc[la - 2] -= EXCESS * sf;
+  acc[lb - 1] -= EXCESS * ti;
+  if (lb > 1) acc[lb - 2] -= EXCESS * tf;
+  for (uint32_t i = 0; i + 1 < m; i++) {
+    int32_t q = floor_div(acc[i], BASE);
+    acc[i] -= BASE * q;
+    acc[i + 1] += q;
+  }
+  uint32_t count = m;
+  int32_t v = acc[m - 1];
+  if (v + EXCESS < 0 || v + EXCESS >= BASE) {
+    int32_t q = floor_div(v, BASE);
+    acc[m - 1] = v - BASE * q;
+    acc[m] = q + EXCESS;
+    count = m + 1;
+  } else {
+    acc[m - 1] = v + EXCESS;
+    // Fold a top limb that only repeats the sign of the limb below it.
+    while (count >= 2) {
+      int32_t top = acc[count - 1], below_top = acc[count - 2];
+      if (top == EXCESS - 1 && below_top >= EXCESS) {
+        acc[count - 2] -= EXCESS;
+      } else if (top == EXCESS && below_top <= EXCESS - 1) {
+        acc[count - 2] += EXCESS;
+      } else {
+        break;
+      }
+      count--;
+    }
+  }
+  LongReal r{count, alloc_limbs(count)};
+  for (uint32_t i = 0; i < count; i++) r.limbs[i] = uint16_t(acc[i]);
+  std::free(acc);
+  return r;
+}
+
+double LongReal_asdouble(LongReal a) {
+  const uint32_t top = a.count - 1;
+  if (a.count > ASDOUBLE_MAX_LIMBS) return a.limbs[top] >= EXCESS ? FAR_OFF : -FAR_OFF;
+  double scale = 0.0001, sum = 0.0;
+  for (uint32_t i = 0; i < top; i++) {
+    sum += a.limbs[i] * scale;
+    scale *= BASE;
+  }
+  return (double(a.limbs[top]) - EXCESS) * scale + sum;
+}
+
+int LongReal_lt(LongReal a, LongReal b) { return compare(a, b) < 0; }
+int LongReal_ltd(LongReal a, double x) { return compare_double(a, x) < 0; }
+int LongReal_led(LongReal a, double x) { return compare_double(a, x) <= 0; }
+int LongReal_gtd(LongReal a, double x) { return compare_double(a, x) > 0; }
+int LongReal_ged(LongReal a, double x) { return compare_double(a, x) >= 0; }
+
+void LongReal_free(LongReal a) { std::free(a.limbs); }
