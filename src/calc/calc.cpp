@@ -1,0 +1,232 @@
+// Sections: words of a line; the four commands; calc_command.
+#include "calc/calc.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "calc/parse.h"
+#include "core/growarray.h"
+#include "core/memstack.h"
+#include "ordinal/category.h"
+#include "ordinal/fundseq.h"
+#include "ordinal/markup.h"
+
+const char* const CALC_USAGE =
+    "usage:\n"
+    "ordline-calc fs ORD [N]      the first N elements (default 5, at most 100000) of ORD's fundamental sequence,\n"
+    "                             each as the default-row text, on one line, separated by single spaces\n"
+    "ordline-calc show ORD [ROW]  ORD's text under ROW: six digits 0/1 for the columns n, alpha.n, omega^alpha,\n"
+    "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha (default 111111)\n"
+    "ordline-calc cat ORD         the category number and its legend text, e.g. \"9 Bachmann-Howard ordinals\";\n"
+    "                             categories are defined for countable ordinals only, so an uncountable ORD\n"
+    "                             (leading term with a nonzero subscript, or I) answers an error\n"
+    "ordline-calc cmp A B         -1, 0 or 1\n"
+    "ordline-calc                 reads such commands from standard input, one per line, and answers each with\n"
+    "                             exactly one line on standard output, in order\n"
+    "\n"
+    "ORD is written as 0, a natural number up to 4294967294, psi_{A}(B), Omega (psi_1(0)), Omega_{A} (psi_A(0)),\n"
+    "omega (psi_0(1)), I (alone or as psi_{0}(I)), a sum A+B, or A.k (A times k); parentheses group.\n"
+    "Errors name the column, counted from the start of the command line, its words joined by single spaces.\n";
+
+namespace {
+
+// ---- words of a line -------------------------------------------------------
+
+struct Word {
+  const char* s;
+  size_t len;
+  size_t col;  // 1-based
+};
+
+struct Failure {
+  std::string* answer;
+  int fail(size_t col, const char* msg) {
+    char head[64];
+    std::snprintf(head, sizeof head, "error: column %zu: ", col);
+    *answer = head;
+    *answer += msg;
+    return 0;
+  }
+};
+
+bool word_is(const Word& w, const char* s) { return w.len == std::strlen(s) && std::memcmp(w.s, s, w.len) == 0; }
+
+// The arena of the commands; made on first use, reset after every command.
+MemStack* calc_arena() {
+  static MemStack arena;
+  static bool made = false;
+  if (!made) {
+    MemStack_create(&arena);
+    made = true;
+  }
+  return &arena;
+}
+
+size_t arena_used() {
+  uint32_t used, total;
+  MemStack_usage(calc_arena(), &used, &total);
+  return used;
+}
+
+// Parses an ordinal word; columns in its errors are counted in the line.
+bool parse_word(const Word& w, Ord* out, Failure& f) {
+  CalcParse p = calc_parse(w.s, w.len);
+  if (!p.ok) {
+    f.fail(w.col + p.column - 1, p.message);
+    return false;
+  }
+  *out = p.value;
+  return true;
+}
+
+// ---- the four commands ---------------------------------------------------------
+
+int cmd_fs(const Word* w, size_t n, Failure& f) {
+  Ord a;
+  if (!parse_word(w[1], &a, f)) return 0;
+  uint32_t count = CALC_DEFAULT_ELEMENTS;
+  if (n == 3) {
+    uint64_t v = 0;
+    bool digits = w[2].len > 0;
+    for (size_t i = 0; i < w[2].len && digits; i++) {
+      char c = w[2].s[i];
+      digits = c >= '0' && c <= '9';
+      if (digits && v <= CALC_MAX_ELEMENTS) v = v * 10 + uint64_t(c - '0');
+    }
+    if (!digits || v < 1 || v > CALC_MAX_ELEMENTS) return f.fail(w[2].col, "N must be a number from 1 to 100000");
+    count = uint32_t(v);
+  }
+  if (a.count == 0) return f.fail(w[1].col, "0 has no fundamental sequence");
+  if (Ord_issucc(a)) return f.fail(w[1].col, "a successor ordinal has no fundamental sequence");
+
+  // The elements' texts are not known before they are built, and a deep
+  // sequence's grow fast: build 64, then twice as many each round, until all N
+  // fit or the answer or the arena passes its bound.
+  size_t base = arena_used();
+  for (uint32_t k = count < 64 ? count : 64;; k = k * 2 < count ? k * 2 : count) {
+    GrowArray_create(&ord_worklist, sizeof(Ord));
+    FundSeq s = Ord_fundseq(a, k);
+    GrowArray_release(&ord_worklist);
+    std::string text;
+    bool too_long = false;
+    for (uint32_t i = 0; i < k && !too_long; i++) {
+      size_t len = 0;
+      size_t room = CALC_MAX_ANSWER - text.size();
+      char* t = Ord_markup_bounded(s.elems[i], ORD_DEFAULT_ROW, room, &len);
+      if (!t || (i && len + 1 > room)) {
+        too_long = true;
+      } else {
+        if (i) text += ' ';
+        text.append(t, len);
+      }
+      std::free(t);
+    }
+    FundSeq_free(s);
+    if (too_long) return f.fail(w[1].col, "answer longer than 16 MiB");
+    if (k == count) {
+      *f.answer = std::move(text);
+      return 1;
+    }
+    // The next round holds at least twice the elements, each at least as big.
+    if ((arena_used() - base) * 4 > CALC_MAX_ARENA) {
+      return f.fail(w[1].col, "the expansion needs more than 1 GiB of ordinal terms");
+    }
+    MemStack_reset(calc_arena());
+    if (!parse_word(w[1], &a, f)) return 0;
+  }
+}
+
+int cmd_show(const Word* w, size_t n, Failure& f) {
+  Ord a;
+  if (!parse_word(w[1], &a, f)) return 0;
+  uint32_t row[ROW_FLAGS] = {1, 1, 1, 1, 1, 1};
+  if (n == 3) {
+    if (w[2].len != ROW_FLAGS) return f.fail(w[2].col, "ROW must be six digits 0 or 1");
+    for (size_t i = 0; i < ROW_FLAGS; i++) {
+      char c = w[2].s[i];
+      if (c != '0' && c != '1') return f.fail(w[2].col + i, "ROW must be six digits 0 or 1");
+      row[i] = uint32_t(c - '0');
+    }
+  }
+  size_t len = 0;
+  char* t = Ord_markup_bounded(a, row, CALC_MAX_ANSWER, &len);
+  if (!t) return f.fail(w[1].col, "answer longer than 16 MiB");
+  f.answer->assign(t, len);
+  std::free(t);
+  return 1;
+}
+
+int cmd_cat(const Word* w, Failure& f) {
+  Ord a;
+  if (!parse_word(w[1], &a, f)) return 0;
+  if (a.count && (a.terms[0].sub.count != 0 || OrdTerm_isI(a.terms[0]))) {
+    return f.fail(w[1].col, "categories are defined for countable ordinals only, and this one is uncountable");
+  }
+  uint32_t c = Ord_category(a);
+  char b[16];
+  std::snprintf(b, sizeof b, "%u ", c);
+  *f.answer = b;
+  *f.answer += ORD_CATEGORY_NAMES[c];
+  return 1;
+}
+
+int cmd_cmp(const Word* w, Failure& f) {
+  Ord a, b;
+  if (!parse_word(w[1], &a, f) || !parse_word(w[2], &b, f)) return 0;
+  *f.answer = std::to_string(Ord_compare(a, b));
+  return 1;
+}
+
+int cmd_cat_words(const Word* w, size_t, Failure& f) { return cmd_cat(w, f); }
+int cmd_cmp_words(const Word* w, size_t, Failure& f) { return cmd_cmp(w, f); }
+
+struct Command {
+  const char* name;
+  size_t min_words, max_words;
+  const char* usage;
+  int (*run)(const Word* w, size_t n, Failure& f);
+};
+const Command COMMANDS[] = {
+    {"fs", 2, 3, "usage: fs ORD [N]", cmd_fs},
+    {"show", 2, 3, "usage: show ORD [ROW]", cmd_show},
+    {"cat", 2, 2, "usage: cat ORD", cmd_cat_words},
+    {"cmp", 3, 3, "usage: cmp A B", cmd_cmp_words},
+};
+
+int dispatch(const Word* w, size_t n, Failure& f) {
+  for (const Command& c : COMMANDS) {
+    if (!word_is(w[0], c.name)) continue;
+    if (n < c.min_words) {
+      return f.fail(w[n - 1].col + w[n - 1].len, (std::string("missing argument; ") + c.usage).c_str());
+    }
+    if (n > c.max_words) return f.fail(w[c.max_words].col, (std::string("unexpected argument; ") + c.usage).c_str());
+    return c.run(w, n, f);
+  }
+  return f.fail(w[0].col, "unknown command (fs, show, cat or cmp)");
+}
+
+}  // namespace
+
+int calc_command(const char* line, size_t len, std::string* answer) {
+  Failure f{answer};
+  // Four words at most are meaningful; one more is kept to name as unexpected.
+  Word w[5];
+  size_t n = 0;
+  for (size_t i = 0; i < len && n < 5;) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      i++;
+      continue;
+    }
+    size_t start = i;
+    while (i < len && line[i] != ' ' && line[i] != '\t') i++;
+    w[n++] = Word{line + start, i - start, start + 1};
+  }
+  if (n == 0) return f.fail(1, "empty command");
+  MemStack* saved = current_memstack;
+  current_memstack = calc_arena();
+  int ok = dispatch(w, n, f);
+  MemStack_reset(calc_arena());
+  current_memstack = saved;
+  return ok;
+}

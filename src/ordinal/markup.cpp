@@ -1,0 +1,260 @@
+// Sections: text buffer; term forms (power, epsilon, Veblen, psi); Ord_markup;
+// Ord_display.
+#include "ordinal/markup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/memstack.h"
+#include "ordinal/arith.h"
+#include "text/markup_text.h"
+
+const uint32_t ORD_DEFAULT_ROW[ROW_FLAGS] = {1, 1, 1, 1, 1, 1};
+char display_scratch[DISPLAY_SCRATCH_SIZE];
+
+namespace {
+
+// ---- text buffer ---------------------------------------------------------
+
+struct TextOut {
+  std::string s;
+  size_t limit;
+  bool over = false;
+  const uint32_t* row;
+  void put(const char* t) { put(t, std::strlen(t)); }
+  void put(const char* t, size_t n) {
+    if (over) return;
+    if (s.size() + n > limit) {
+      over = true;
+      return;
+    }
+    s.append(t, n);
+  }
+  void put_number(uint32_t k) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%u", k);
+    put(b);
+  }
+  bool on(uint32_t flag) const { return row[flag] != 0; }
+};
+
+void text_of(TextOut& o, Ord a);
+
+// ---- term forms ------------------------------------------------------------
+
+// psi_0(X) with X nonzero ending in a term of nonzero subscript is an epsilon
+// number, which psi_0 maps to itself: (k, 0, psi_0(X)) reads as (k, 0, X).
+OrdTerm normterm(const OrdTerm& t) {
+  const Ord b = t.arg;
+  if (t.sub.count == 0 && b.count == 1 && b.terms[0].coef == 1 && b.terms[0].sub.count == 0) {
+    const Ord x = b.terms[0].arg;
+    if (x.count != 0 && Ord_last(x).sub.count != 0) return OrdTerm{t.coef, Ord{}, x};
+  }
+  return t;
+}
+
+void psi_form(TextOut& o, Ord nu, Ord beta) {
+  o.put("psi_{");
+  text_of(o, nu);
+  o.put("}(");
+  text_of(o, beta);
+  o.put(")");
+}
+
+// Writes head + tail where head is the one-term psi_nu(h) (h nonzero), else
+// Omega_nu (nu nonzero), else nothing. With no head and a single finite tail,
+// the index is its predecessor (psi_0(Omega.(1+b)) = epsilon_b).
+void write_index(TextOut& o, Ord nu, Ord h, Ord tail, bool pred_if_alone) {
+  OrdTerm head{1, nu, h};
+  bool has_head = h.count != 0 || nu.count != 0;
+  Ord sum;
+  if (!has_head && pred_if_alone && tail.count == 1 && OrdTerm_isfinite(tail.terms[0])) {
+    sum = Ord_pred(tail);
+  } else {
+    sum = Ord_add(has_head ? Ord{1, &head} : Ord{}, tail);
+  }
+  text_of(o, sum);
+  Ord_freetop(sum);
+}
+
+// psi_nu(beta) = omega^e below the next epsilon number of level nu.
+void power_form(TextOut& o, Ord nu, Ord beta) {
+  uint32_t p = 0;
+  while (p < beta.count && Ord_compare(beta.terms[p].sub, nu) > 0) p++;
+  OrdTerm head{1, nu, Ord{p, beta.terms}};
+  bool has_head = p > 0 || nu.count != 0;
+  if (p == 0) head.arg = Ord{};
+  Ord rest{beta.count - p, beta.count - p ? beta.terms + p : nullptr};
+  Ord e = Ord_add(has_head ? Ord{1, &head} : Ord{}, rest);
+  if (Ord_isnatural(e, 1)) {
+    o.put("omega");
+  } else {
+    o.put("omega^{");
+    text_of(o, e);
+    o.put("}");
+  }
+  Ord_freetop(e);
+}
+
+// psi_nu(beta) = epsilon_i: the last run of beta whose terms psi_m(b) lie below
+// Omega_m carries the index.
+void epsilon_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
+  uint32_t h = beta.count;
+  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, omega_m) < 0) h--;
+  Ord r = MemStack_alloc(beta.count - h);
+  for (uint32_t i = h; i < beta.count; i++) {
+    r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, beta.terms[i].arg});
+  }
+  o.put("epsilon_{");
+  write_index(o, nu, Ord{h, h ? beta.terms : nullptr}, r, true);
+  o.put("}");
+  Ord_freetop(r);
+}
+
+// psi_nu(beta) = varphi_j(i) with L = psi_m(x) the last term of beta,
+// Omega_m <= x < psi_m(Omega_m).
+void veblen_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
+  const Ord x = Ord_last(beta).arg;
+  uint32_t nj = 0;
+  while (nj < x.count && Ord_compare(x.terms[nj].sub, m) == 0) nj++;
+  Ord j = MemStack_alloc(nj);
+  for (uint32_t i = 0; i < nj; i++) j.terms[i] = normterm(OrdTerm{x.terms[i].coef, Ord{}, x.terms[i].arg});
+  if (nj == 1 && OrdTerm_isfinite(j.terms[0])) j.terms[0].coef++;
+
+  Ord bound = Ord_add(x, omega_m);
+  uint32_t h = beta.count;
+  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
+  Ord r = MemStack_alloc(beta.count - h);
+  for (uint32_t i = h; i < beta.count; i++) {
+    const Ord b = beta.terms[i].arg;
+    uint32_t z = b.count;
+    while (z > 0 && b.terms[z - 1].sub.count == 0) z--;
+    Ord tail{b.count - z, b.count - z ? b.terms + z : nullptr};
+    r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, tail});
+  }
+  o.put("varphi_{");
+  text_of(o, j);
+  o.put("}(");
+  write_index(o, nu, Ord{h, h ? beta.terms : nullptr}, r, true);
+  o.put(")");
+  Ord_freetop(r);
+  Ord_freetop(bound);
+  Ord_freetop(j);
+}
+
+void term_text(TextOut& o, Ord nu, Ord beta) {
+  if (beta.count == 0) {
+    if (nu.count != 0 && o.on(ROW_OMEGA)) {
+      if (Ord_isnatural(nu, 1)) {
+        o.put("Omega");
+      } else {
+        o.put("Omega_{");
+        text_of(o, nu);
+        o.put("}");
+      }
+    } else {
+      psi_form(o, nu, beta);
+    }
+    return;
+  }
+  const OrdTerm& l = Ord_last(beta);
+  if (o.on(ROW_POWER) && Ord_compare(l.sub, nu) <= 0) {
+    power_form(o, nu, beta);
+    return;
+  }
+  Ord m = Ord_succ(nu);
+  OrdTerm omega_m_term{1, m, Ord{}};
+  Ord omega_m{1, &omega_m_term};
+  OrdTerm psi_m_term{1, m, omega_m};
+  Ord psi_m_omega_m{1, &psi_m_term};
+  if (Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, omega_m) < 0 && o.on(ROW_EPSILON)) {
+    epsilon_form(o, nu, beta, m, omega_m);
+  } else if (Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, omega_m) >= 0 &&
+             Ord_compare(l.arg, psi_m_omega_m) < 0 && o.on(ROW_VEBLEN)) {
+    veblen_form(o, nu, beta, m, omega_m);
+  } else {
+    psi_form(o, nu, beta);
+  }
+  Ord_freetop(m);
+}
+
+// ---- Ord_markup ------------------------------------------------------------
+
+void text_of(TextOut& o, Ord a) {
+  if (a.count == 0) {
+    o.put("0");
+    return;
+  }
+  for (uint32_t i = 0; i < a.count && !o.over; i++) {
+    const OrdTerm& t = a.terms[i];
+    if (i) o.put("+");
+    if (t.coef == ORD_HOLE) {
+      o.put("x");
+      continue;
+    }
+    if (t.coef == ORD_I) {
+      o.put("I");
+      continue;
+    }
+    if (o.on(ROW_NATURAL) && OrdTerm_isfinite(t)) {
+      o.put_number(t.coef);
+      continue;
+    }
+    size_t start = o.s.size();
+    term_text(o, t.sub, t.arg);
+    if (t.coef == 1) continue;
+    if (o.on(ROW_MULTIPLE)) {
+      o.put(".");
+      o.put_number(t.coef);
+      continue;
+    }
+    // Written k times, joined by +; the copies come from the text already made.
+    size_t len = o.s.size() - start;
+    for (uint32_t k = 1; k < t.coef && !o.over; k++) {
+      o.put("+");
+      if (o.over) break;
+      if (o.s.size() + len > o.limit) {
+        o.over = true;
+        break;
+      }
+      o.s.append(o.s, start, len);
+    }
+  }
+}
+
+char* heap_copy(const char* s, size_t n) {
+  char* r = static_cast<char*>(std::malloc(n + 1));
+  std::memcpy(r, s, n);
+  r[n] = 0;
+  return r;
+}
+
+}  // namespace
+
+char* Ord_markup_bounded(Ord a, const uint32_t* row, size_t limit, size_t* length) {
+  TextOut o;
+  o.limit = limit;
+  o.row = row;
+  text_of(o, a);
+  if (o.over) return nullptr;
+  if (length) *length = o.s.size();
+  return heap_copy(o.s.data(), o.s.size());
+}
+
+char* Ord_markup(Ord a, const uint32_t* row) { return Ord_markup_bounded(a, row, SIZE_MAX, nullptr); }
+
+// ---- Ord_display -----------------------------------------------------------
+
+char* Ord_display(Ord a, const uint32_t* row) {
+  char* t = Ord_markup(a, row);
+  size_t n = std::strlen(t);
+  if (n > DISPLAY_MAX_PLAIN) return t;
+  std::memcpy(display_scratch, t, n + 1);
+  std::free(t);
+  markup_greek(display_scratch);
+  markup_scripts(display_scratch, 0xFFFFFFFFu, 0, 256);
+  size_t len = markup_length(display_scratch);
+  return heap_copy(display_scratch, len);
+}

@@ -1,0 +1,37 @@
+// Ordinals as TeX-like text under a notation row (six on/off flags choosing the
+// classical notations that may replace bare psi terms), plain or marked up for
+// drawing. Owns display_scratch, the buffer the markup passes run in.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "ordinal/ord.h"
+
+// Flag indexes of a notation row.
+enum : uint32_t {
+  ROW_NATURAL = 0,   // "n"
+  ROW_MULTIPLE = 1,  // "alpha.n"
+  ROW_POWER = 2,     // "omega^alpha"
+  ROW_EPSILON = 3,   // "epsilon_alpha"
+  ROW_VEBLEN = 4,    // "varphi_alpha(beta)"
+  ROW_OMEGA = 5,     // "Omega_alpha"
+  ROW_FLAGS = 6,
+};
+// The default row: every notation on.
+extern const uint32_t ORD_DEFAULT_ROW[ROW_FLAGS];
+
+// Longest plain text that Ord_display runs the markup passes over.
+constexpr size_t DISPLAY_MAX_PLAIN = 9999;
+// A script without braces ("^a", 2 bytes) grows by 11 bytes, the most any
+// source byte grows: 6.5 bytes per byte, plus the terminating 0.
+constexpr size_t DISPLAY_SCRATCH_SIZE = DISPLAY_MAX_PLAIN * 13 / 2 + 8;
+extern char display_scratch[DISPLAY_SCRATCH_SIZE];
+
+// The plain text of a under row, a new heap block (free()).
+char* Ord_markup(Ord a, const uint32_t* row);
+// As Ord_markup, but null (and nothing kept) once the text would pass limit
+// bytes; *length, if given, receives the text's length.
+char* Ord_markup_bounded(Ord a, const uint32_t* row, size_t limit, size_t* length);
+// The text in marked-up form (Greek glyphs, script records), a new heap block;
+// a plain text longer than DISPLAY_MAX_PLAIN is returned unconverted.
+char* Ord_display(Ord a, const uint32_t* row);

@@ -1,0 +1,188 @@
+// Sections: Greek names; script layout.
+#include "text/markup_text.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "text/text_state.h"
+
+size_t markup_length(const char* text) {
+  size_t n = 0;
+  while (text[n] != 0) n += markup_step(text + n);
+  return n;
+}
+
+// ---- Greek names -------------------------------------------------------------
+
+namespace {
+
+// Tried in this order at every position, so "beta" wins over "eta", "epsilon"
+// over "psi"; glyph = GREEK_GLYPH_BASE + index (+24 for an uppercase first letter).
+const char* const GREEK_NAMES[24] = {"alpha", "beta", "gamma",   "delta", "epsilon", "zeta", "eta",     "theta",
+                                     "iota",  "kappa", "lambda", "mu",    "nu",      "xi",   "omicron", "pi",
+                                     "rho",   "sigma", "tau",    "upsilon", "phi",   "chi",  "psi",     "omega"};
+// Uppercase forms of the Greek glyphs start this far after the lowercase ones.
+constexpr uint32_t GREEK_UPPER_OFFSET = 24;
+
+struct Variant {
+  const char* name;
+  uint32_t glyph;
+};
+// Variant names have fixed glyphs and no uppercase forms.
+const Variant GREEK_VARIANTS[5] = {
+    {"varomega", 308}, {"varphi", 307}, {"vartheta", 306}, {"varzeta", 305}, {"vardelta", 304}};
+
+size_t match_name(const char* p, const char* name) {
+  size_t i = 0;
+  for (; name[i]; i++) {
+    char c = p[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != name[i]) return 0;
+  }
+  return i;
+}
+
+void put_glyph(std::string& out, uint32_t glyph) {
+  out.push_back(char(TEXT_GLYPH));
+  out.push_back(char(glyph >> 8));
+  out.push_back(char(glyph & 0xFF));
+}
+
+}  // namespace
+
+char* markup_greek(char* text) {
+  size_t len = markup_length(text);
+  std::string out;
+  out.reserve(len + len / 2 + 1);
+  size_t p = 0;
+  while (p < len) {
+    size_t step = markup_step(text + p);
+    if (step != 1) {
+      // Records already present are kept whole; their payload bytes are no text.
+      out.append(text + p, step);
+      p += step;
+      continue;
+    }
+    size_t n = 0;
+    uint32_t glyph = 0;
+    for (uint32_t i = 0; i < 24 && !n; i++) {
+      n = match_name(text + p, GREEK_NAMES[i]);
+      glyph = GREEK_GLYPH_BASE + i + (int8_t(text[p]) <= 0x60 ? GREEK_UPPER_OFFSET : 0);
+    }
+    for (uint32_t i = 0; i < 5 && !n; i++) {
+      n = match_name(text + p, GREEK_VARIANTS[i].name);
+      glyph = GREEK_VARIANTS[i].glyph;
+    }
+    if (n) {
+      put_glyph(out, glyph);
+      p += n;
+    } else {
+      out.push_back(text[p]);
+      p++;
+    }
+  }
+  std::memcpy(text, out.data(), out.size());
+  text[out.size()] = 0;
+  return text;
+}
+
+// ---- script layout -------------------------------------------------------------
+
+namespace {
+
+// Scripts stay at least 12 pixels tall: 3072 / 256.
+constexpr double SCRIPT_FLOOR_NUMERATOR = 3072.0;
+constexpr double SCRIPT_SIZE_MAX = 255.0;
+// Each nesting level shrinks: the reciprocal of the size grows by 3/1792.
+constexpr double SCRIPT_SHRINK = 1792.0;
+// A script is raised or lowered by 0.3 of the enclosing size.
+constexpr float SCRIPT_RAISE = 0.3f;
+
+int32_t nearest_clamped(double x) {
+  double r = std::trunc(x + 0.5);
+  if (!(r > -32768.0)) return -32768;
+  if (r > 65535.0) return 65535;
+  return int32_t(r);
+}
+
+void put_size(std::string& out, uint16_t size, int16_t offset) {
+  char rec[TEXT_FORMAT_BYTES] = {char(TEXT_FORMAT), char(FORMAT_SIZE),      char(size & 0xFF),
+                                 char(size >> 8),   char(uint16_t(offset) & 0xFF), char(uint16_t(offset) >> 8)};
+  out.append(rec, TEXT_FORMAT_BYTES);
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void scripts(const char* in, size_t len, std::string& out, uint32_t depth, int16_t y0, int16_t s) {
+  double floor_size = std::fmin(SCRIPT_FLOOR_NUMERATOR / double(font_line_height), SCRIPT_SIZE_MAX);
+  int32_t size1 = nearest_clamped(floor_size);
+  int32_t size2 = nearest_clamped(double(s) * SCRIPT_SHRINK / (3.0 * double(s) + SCRIPT_SHRINK));
+  int32_t script_size = size1 > size2 ? size1 : size2;
+  float h = float(s - script_size) * 0.5f;
+
+  size_t p = 0;
+  while (p < len) {
+    size_t step = markup_step(in + p);
+    char c = in[p];
+    if (step != 1 || (c != '^' && c != '_') || p + 1 >= len || uint8_t(in[p + 1]) == TEXT_FORMAT) {
+      // A mark at the very end, or before a format record, has no argument: kept.
+      out.append(in + p, step > len - p ? len - p : step);
+      p += step;
+      continue;
+    }
+    float r = c == '^' ? float(s) * SCRIPT_RAISE : float(s) * -SCRIPT_RAISE;
+    int16_t o = int16_t(int32_t(std::trunc(r + float(y0) - h)));
+    size_t a = p + 1;  // start of the argument
+    char k = in[a];
+    put_size(out, uint16_t(script_size), o);
+    if (k == '{') {
+      // The group runs to its matching brace, or to the end of an unclosed text.
+      size_t q = a + 1, nest = 0;
+      while (q < len) {
+        size_t st = markup_step(in + q);
+        if (st == 1 && in[q] == '{') nest++;
+        if (st == 1 && in[q] == '}') {
+          if (nest == 0) break;
+          nest--;
+        }
+        q += st;
+      }
+      if (q > len) q = len;
+      if (depth - 1 != 0) {
+        scripts(in + a + 1, q - (a + 1), out, depth - 1, int16_t(int32_t(std::trunc(r - h)) + y0), int16_t(script_size));
+      } else {
+        out.append(in + a + 1, q - (a + 1));
+      }
+      put_size(out, uint16_t(s), y0);
+      p = q < len ? q + 1 : len;
+      continue;
+    }
+    size_t q = a;
+    if (is_letter(k)) {
+      while (q < len && is_letter(in[q])) q++;
+    } else if (is_digit(k)) {
+      while (q < len && is_digit(in[q])) q++;
+    } else if (uint8_t(k) == TEXT_GLYPH) {
+      while (q < len && uint8_t(in[q]) == TEXT_GLYPH) q += TEXT_GLYPH_BYTES;
+      if (q > len) q = len;
+    } else {
+      q = a + 1;
+    }
+    out.append(in + a, q - a);
+    put_size(out, uint16_t(s), y0);
+    p = q;
+  }
+}
+
+}  // namespace
+
+void markup_scripts(char* text, uint32_t depth, int16_t y0, int16_t s) {
+  size_t len = markup_length(text);
+  std::string out;
+  out.reserve(len * 2 + 16);
+  scripts(text, len, out, depth, y0, s);
+  std::memcpy(text, out.data(), out.size());
+  text[out.size()] = 0;
+}
