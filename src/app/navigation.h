@@ -1,0 +1,28 @@
+// View navigation: turns keys and mouse into one zoom factor and one pan per
+// frame and applies them to the two line ends. Owns depth_limit (keys A and S)
+// and whether a drag holds the mouse in relative mode.
+#pragma once
+#include <cstdint>
+
+#include "longreal/longreal.h"
+
+struct NavState {
+  double rate;   // zoom speed, e-folds per second
+  double f;      // this frame's zoom factor about the centre line; 1 for none
+  int32_t dx, dy;  // drag offsets read in relative mouse mode
+  int32_t pan;   // pixels the line moves to the left this frame
+};
+
+// Expansion depth cap of the plotter: -1 no limit.
+extern int32_t depth_limit;
+// Whether navigation_mouse has put the mouse into relative mode for a drag.
+extern bool navigation_dragging;
+
+// Frame step 4: zoom rate and factor from Z/X/Up/Down/Shift/Ctrl; A and S.
+void navigation_keys(NavState* nav, double dt);
+// Frame step 6: drag in the middle band (pan, vertical zoom) and the arrow pan.
+void navigation_mouse(NavState* nav, double dt, uint32_t line_height);
+// Frame step 7: zooms the ends about the centre by f and moves them left by
+// pan, never below minspan on screen and never deeper while the plotter's
+// counting wall is reached. Replaces *left_x and *right_x, freeing the old ones.
+void navigation_update(NavState* nav, LongReal* left_x, LongReal* right_x, double minspan);
