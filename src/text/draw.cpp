@@ -1,0 +1,223 @@
+// Text measuring and drawing over the glyph atlas of the current font.
+#include "text/draw.h"
+
+#include <GL/gl.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/window.h"
+#include "text/font.h"
+#include "text/markup_text.h"
+
+namespace {
+
+const char* const NULL_TEXT = "NULL?";
+constexpr uint8_t LINE_BREAK = 10;
+constexpr uint8_t SPACE = 32;
+// Letter spacing: every advance adds this fraction of the line height.
+constexpr float SPACING_PER_LINE = 0.1f;
+// FORMAT_SIZE sizes and offsets are in 1/256 of the starting font's.
+constexpr double SIZE_UNIT = 0.00390625;
+
+// One character or record of a marked-up text.
+struct Item {
+  bool format;
+  uint32_t glyph;           // characters and glyph escapes
+  uint8_t sub;              // format records
+  const unsigned char* op;  // the 4 operand bytes of a format record
+};
+
+const unsigned char* next_item(const unsigned char* p, Item* it) {
+  it->format = false;
+  if (*p == TEXT_GLYPH) {
+    it->glyph = (uint32_t(p[1]) << 8) | p[2];
+    return p + TEXT_GLYPH_BYTES;
+  }
+  if (*p == TEXT_FORMAT) {
+    it->format = true;
+    it->sub = p[1];
+    it->op = p + 2;
+    return p + TEXT_FORMAT_BYTES;
+  }
+  it->glyph = *p;
+  return p + 1;
+}
+
+uint32_t op_u32(const unsigned char* op) {
+  return uint32_t(op[0]) | (uint32_t(op[1]) << 8) | (uint32_t(op[2]) << 16) | (uint32_t(op[3]) << 24);
+}
+uint16_t op_u16(const unsigned char* op) { return uint16_t(op[0] | (op[1] << 8)); }
+
+float spacing_now() { return float(font_line_height) * SPACING_PER_LINE; }
+
+// Whole pixels the pen moves for glyph g: no kerning, so the glyph alone decides.
+int32_t advance(const BitmapFont* base, const FontSpec& spec, float xs, uint32_t g, float spacing) {
+  double a = double(xs * float(base->glyph_width[g])) * (double(spec.boldness) + 1.0);
+  return int32_t(double(spacing) + 0.5 + a);
+}
+
+bool is_word_end(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The word after a space: up to the next whitespace character at a record boundary.
+std::string next_word(const unsigned char* p) {
+  const unsigned char* start = p;
+  Item it;
+  while (*p && !is_word_end(*p)) p = next_item(p, &it);
+  return std::string(reinterpret_cast<const char*>(start), size_t(p - start));
+}
+
+void set_colour(uint32_t colour) {
+  glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), 255);
+}
+
+float draw(const unsigned char* text, uint32_t colour, float x, float y, float right, float bottom) {
+  BitmapFont* F = current_font;
+  if (!F) return y;
+  const FontSpec fs = F->spec;
+  const BitmapFont* B = fs.base;
+  const float x0 = x;
+  float xs = fs.width, ys = fs.height;
+  int32_t p = 0;
+  const float iw = float(1.0 / F->atlas_width), ih = float(1.0 / F->atlas_height);
+  set_colour(colour);
+  // A wrap moves one cell height plus a pixel; false when it passes bottom.
+  auto new_line = [&]() {
+    y = (y + 1.0f) + float(B->max_height) * ys;
+    if (bottom != 0.0f && y > bottom) return false;
+    x = x0;
+    return true;
+  };
+  Item it;
+  for (const unsigned char* q = text; *q;) {
+    q = next_item(q, &it);
+    if (it.format) {
+      if (it.sub == FORMAT_COLOUR) {
+        set_colour(op_u32(it.op));
+      } else if (it.sub == FORMAT_TAB) {
+        x = float(int32_t(op_u32(it.op)));
+      } else if (it.sub == FORMAT_SIZE) {
+        float sz = float(op_u16(it.op) * SIZE_UNIT);
+        int16_t o = int16_t(op_u16(it.op + 2));
+        xs = fs.width * sz;
+        ys = sz * fs.height;
+        float raised = float(o) * (float(B->max_height) * fs.height);
+        int32_t pn = int32_t(double(raised) + 128.0) / 256;
+        y = (y + float(p)) - float(pn);
+        p = pn;
+        glEnd();
+        font_select(FontSpec{fs.base, xs, ys, fs.skew, fs.boldness, fs.loaded_glyphs, fs.reserved});
+        glBegin(GL_QUADS);
+      }
+      continue;
+    }
+    const uint32_t g = it.glyph;
+    if (g >= FONT_GLYPHS) continue;  // outside the glyph tables: nothing to draw
+    if (g == LINE_BREAK) {
+      x = x0;
+      y += float(int32_t(double(float(current_font->max_height) * ys) + 0.5) + 1);
+      continue;
+    }
+    const float px = x, py = y;
+    x += float(advance(B, fs, xs, g, spacing_now()));
+    if (g == SPACE) {
+      if (right != 0.0f) {
+        std::string word = next_word(q);
+        if (px + text_width(word.c_str()) > right && !new_line()) break;
+      }
+      continue;
+    }
+    const BitmapFont* G = current_font;
+    float s0 = float(G->glyph_x[g]) * iw;
+    float s1 = float(G->glyph_width[g]) * iw + s0;
+    float t0 = float(G->glyph_y[g]) * ih;
+    float t1 = float(G->max_height) * ih + t0;
+    float dw = xs * float(B->glyph_width[g]);
+    float dh = ys * float(B->max_height);
+    glTexCoord2f(s0, t0);
+    glVertex2f(px, py);
+    glTexCoord2f(s1, t0);
+    glVertex2f(px + dw, py);
+    glTexCoord2f(s1, t1);
+    glVertex2f(px + dw, py + dh);
+    glTexCoord2f(s0, t1);
+    glVertex2f(px, py + dh);
+    // Character wrap; nothing left to draw at the end of the text.
+    if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
+  }
+  font_select(FontSpec{fs.base, fs.width, fs.height, fs.skew, fs.boldness, fs.loaded_glyphs, fs.reserved});
+  return y;
+}
+
+const unsigned char* bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+
+}  // namespace
+
+void text_begin() {
+  glPushAttrib(GL_TRANSFORM_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  GLint vp[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_VIEWPORT, vp);
+  const double H = window_height;
+  const int32_t half = window_height / 2;
+  glOrtho(vp[0], vp[0] + vp[2], H - vp[1], H - (vp[1] + vp[3]), half, -half);
+  glMatrixMode(GL_MODELVIEW);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glDisable(GL_LIGHTING);
+  // Glyphs lighten what lies below; transparent texels (0, 0, 0, 0) leave it.
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, current_font ? current_font->texture : 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glBegin(GL_QUADS);
+}
+
+void text_end() {
+  glEnd();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glPopAttrib();
+}
+
+float text_width(const char* text) {
+  if (!text) text = NULL_TEXT;
+  const BitmapFont* F = current_font;
+  if (!F || !*text) return 0.0f;
+  const FontSpec fs = F->spec;
+  const float spacing = spacing_now();
+  float xs = fs.width, width = 0.0f;
+  Item it;
+  for (const unsigned char* q = bytes(text); *q;) {
+    q = next_item(q, &it);
+    if (it.format) {
+      if (it.sub == FORMAT_TAB) width = float(int32_t(op_u32(it.op)));
+      else if (it.sub == FORMAT_SIZE) xs = float(op_u16(it.op) * SIZE_UNIT) * fs.width;
+      continue;
+    }
+    if (it.glyph >= FONT_GLYPHS || it.glyph == LINE_BREAK) continue;
+    width += float(advance(fs.base, fs, xs, it.glyph, spacing));
+  }
+  return width;
+}
+
+void text_draw(const char* text, uint32_t colour, float x, float y) {
+  if (!text) text = NULL_TEXT;
+  if (!*text) return;
+  draw(bytes(text), colour, x, y, 0.0f, 0.0f);
+}
+
+float text_draw_wrapped(const char* text, uint32_t colour, float x, float y, float right, float bottom) {
+  if (!text) text = NULL_TEXT;
+  if (!*text) return y;
+  return draw(bytes(text), colour, x, y, right, bottom);
+}

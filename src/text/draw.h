@@ -1,0 +1,20 @@
+// Text measuring and drawing: marked-up text (text/markup_text.h) in the
+// current font, one textured quad per glyph in window pixels, y down, the pen
+// at the top of the line. Keeps no state between calls.
+#pragma once
+#include <cstdint>
+
+// Brackets drawing: pushes the GL state, sets the pixel projection, blending
+// and the current font's atlas, and opens the batch of quads.
+void text_begin();
+void text_end();
+
+// Width in pixels of a marked-up text (null measures "NULL?"). No GL calls.
+float text_width(const char* text);
+
+// Draws text with the pen at (x, y) in colour 0xRRGGBB (null draws "NULL?").
+void text_draw(const char* text, uint32_t colour, float x, float y);
+
+// As text_draw, breaking lines at words past right and stopping below bottom
+// (a limit of 0 is none). Returns the final pen y.
+float text_draw_wrapped(const char* text, uint32_t colour, float x, float y, float right, float bottom);
