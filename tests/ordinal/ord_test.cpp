@@ -1,0 +1,82 @@
+#include "ordinal/ord.h"
+
+#include <gtest/gtest.h>
+
+#include "core/memstack.h"
+#include "ord_helpers.h"
+
+namespace {
+
+TEST(OrdCompare, OrderOfTheOrdinals) {
+  OrdPool P;
+  // Each row: a < b.
+  const char* less[][2] = {
+      {"0", "1"},
+      {"2", "3"},
+      {"4294967294", "omega"},
+      {"omega+5", "omega.2"},
+      {"omega", "omega+1"},
+      {"psi_{0}(psi_{0}(Omega_{5}))", "Omega"},
+      {"psi_{0}(Omega_{2})", "psi_{0}(Omega_{omega})"},
+      {"Omega_{omega}", "Omega_{omega+1}"},
+      {"Omega_{4294967294}", "I"},
+      {"Omega_{omega}", "I"},
+      {"Omega_{Omega_{Omega}}", "I"},
+      {"psi_{0}(Omega_{Omega})", "psi_{0}(I)"},
+      {"psi_{0}(Omega_{4294967294})", "psi_{0}(I)"},
+      {"psi_{0}(I)", "Omega"},
+  };
+  for (auto& row : less) {
+    Ord a = P(row[0]), b = P(row[1]);
+    EXPECT_EQ(Ord_compare(a, b), -1) << row[0] << " < " << row[1];
+    EXPECT_EQ(Ord_compare(b, a), 1) << row[1] << " > " << row[0];
+    EXPECT_EQ(Ord_compare(a, a), 0) << row[0];
+  }
+  EXPECT_EQ(Ord_compare(Ord{}, Ord{}), 0);
+  EXPECT_EQ(Ord_compare(P("I"), P("I")), 0);
+}
+
+TEST(OrdCopy, DeepCopyHasNewArraysAndCopytermsSharesParts) {
+  OrdPool P;
+  Ord a = P("psi_{0}(psi_{1}(Omega.2)+Omega)+omega.3+4");
+  Ord c = P.adopt(Ord_copy(a));
+  EXPECT_EQ(Ord_compare(a, c), 0);
+  std::set<const void*> in_a, in_c;
+  ord_arrays(a, &in_a);
+  ord_arrays(c, &in_c);
+  EXPECT_EQ(in_a.size(), in_c.size());
+  for (const void* p : in_c) EXPECT_EQ(in_a.count(p), 0u);
+
+  Ord t = Ord_copyterms(a);
+  EXPECT_NE(t.terms, a.terms);
+  for (uint32_t i = 0; i < a.count; i++) {
+    EXPECT_EQ(t.terms[i].sub.terms, a.terms[i].sub.terms);
+    EXPECT_EQ(t.terms[i].arg.terms, a.terms[i].arg.terms);
+  }
+  Ord_freetop(t);
+  Ord z = Ord_copyterms(Ord{});
+  EXPECT_EQ(z.count, 0u);
+  EXPECT_EQ(z.terms, nullptr);
+}
+
+TEST(OrdFree, ReleasesEveryArrayOnceInHeapModeAndNothingUnderAnArena) {
+  OrdPool P;
+  Ord a = P("psi_{0}(psi_{1}(Omega.2)+Omega)+omega.3+4");
+  std::set<const void*> arrays;
+  ord_arrays(a, &arrays);
+  Ord c = Ord_copy(a);
+
+  MemStack arena;
+  MemStack_create(&arena);
+  current_memstack = &arena;
+  uint64_t frees = memstack_heap_frees;
+  Ord_free(c);
+  EXPECT_EQ(memstack_heap_frees, frees);
+  current_memstack = nullptr;
+  MemStack_release(&arena);
+
+  Ord_free(c);
+  EXPECT_EQ(memstack_heap_frees - frees, arrays.size());
+}
+
+}  // namespace
