@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "text/markup_text.h"
+#include "text/text_state.h"
+
+namespace {
+
+using Bytes = std::vector<int>;
+
+// Runs both passes over text in a roomy buffer; returns the marked-up bytes.
+Bytes marked(const char* text, uint32_t line_height, bool scripts = true) {
+  font_line_height = line_height;
+  std::vector<char> buf(std::strlen(text) * 7 + 16, 0);
+  std::memcpy(buf.data(), text, std::strlen(text));
+  markup_greek(buf.data());
+  if (scripts) markup_scripts(buf.data(), 0xFFFFFFFFu, 0, 256);
+  size_t n = markup_length(buf.data());
+  Bytes out;
+  for (size_t i = 0; i < n; i++) out.push_back(uint8_t(buf[i]));
+  return out;
+}
+
+// Byte-list builders: glyph escapes, size records (16-bit fields), characters.
+void glyph(Bytes& b, int low) { b.insert(b.end(), {2, 1, low}); }
+void size(Bytes& b, int s, int offset) {
+  uint16_t o = uint16_t(int16_t(offset));
+  b.insert(b.end(), {5, 2, s & 0xFF, s >> 8, o & 0xFF, o >> 8});
+}
+void chars(Bytes& b, const char* s) {
+  for (; *s; s++) b.push_back(uint8_t(*s));
+}
+
+// Reads the size and offset of the size record at byte i.
+std::pair<int, int> record_at(const Bytes& b, size_t i) {
+  EXPECT_EQ(b[i], 5);
+  EXPECT_EQ(b[i + 1], 2);
+  return {b[i + 2] | (b[i + 3] << 8), int16_t(uint16_t(b[i + 4] | (b[i + 5] << 8)))};
+}
+
+TEST(MarkupScripts, WorkedValuesForLineHeights) {
+  const struct {
+    uint32_t line_height;
+    int size, up, down, size2, up2;
+  } rows[] = {{25, 179, 38, -115, 138, 71}, {20, 179, 38, -115, 154, 79},
+              {15, 205, 51, -102, 205, 112}, {12, 255, 76, -77, 255, 152}};
+  for (auto& r : rows) {
+    Bytes up = marked("x^2", r.line_height);
+    EXPECT_EQ(record_at(up, 1), std::make_pair(r.size, r.up)) << "L = " << r.line_height;
+    EXPECT_EQ(record_at(up, 8), std::make_pair(256, 0));
+    Bytes down = marked("x_2", r.line_height);
+    EXPECT_EQ(record_at(down, 1), std::make_pair(r.size, r.down)) << "L = " << r.line_height;
+    // "x^{y^2}": the inner record is at level 2 inside a "^" group.
+    Bytes nested = marked("x^{y^2}", r.line_height);
+    EXPECT_EQ(record_at(nested, 8), std::make_pair(r.size2, r.up2)) << "L = " << r.line_height;
+    EXPECT_EQ(record_at(nested, 15), std::make_pair(r.size, r.up));
+    EXPECT_EQ(record_at(nested, 21), std::make_pair(256, 0));
+  }
+}
+
+TEST(MarkupScripts, ByteLayouts) {
+  Bytes want;
+  chars(want, "x");
+  size(want, 179, 38);
+  chars(want, "2");
+  size(want, 256, 0);
+  EXPECT_EQ(marked("x^2", 25), want);
+
+  want.clear();
+  chars(want, "x");
+  size(want, 179, -115);
+  chars(want, "n+1");
+  size(want, 256, 0);
+  EXPECT_EQ(marked("x_{n+1}", 25), want);
+
+  want.clear();
+  glyph(want, 23);
+  size(want, 179, 38);
+  glyph(want, 0);
+  size(want, 256, 0);
+  EXPECT_EQ(marked("omega^alpha", 25), want);
+
+  want.clear();
+  glyph(want, 22);
+  size(want, 179, -115);
+  chars(want, "0");
+  size(want, 256, 0);
+  chars(want, "(");
+  glyph(want, 47);
+  size(want, 179, -115);
+  glyph(want, 23);
+  size(want, 256, 0);
+  chars(want, ")");
+  EXPECT_EQ(marked("psi_{0}(Omega_{omega})", 25), want);
+
+  want.clear();
+  glyph(want, 22);
+  size(want, 179, -115);
+  chars(want, "0");
+  size(want, 256, 0);
+  chars(want, "(");
+  glyph(want, 23);
+  size(want, 179, 38);
+  glyph(want, 23);
+  size(want, 138, 71);
+  glyph(want, 47);
+  chars(want, ".2");
+  size(want, 179, 38);
+  size(want, 256, 0);
+  chars(want, ")");
+  EXPECT_EQ(marked("psi_{0}(omega^{omega^{Omega.2}})", 25), want);
+}
+
+TEST(MarkupScripts, ArgumentsAndLevels) {
+  // A run of letters, of digits, or one other byte is the argument.
+  const struct {
+    const char* text;
+    const char* raised;
+  } runs[] = {{"x^ab", "ab"}, {"x^12y", "12"}, {"x^+y", "+"}};
+  for (auto& r : runs) {
+    Bytes b = marked(r.text, 25);
+    std::string arg;
+    for (size_t i = 7; i < b.size() && b[i] != 5; i++) arg.push_back(char(b[i]));
+    EXPECT_EQ(arg, r.raised) << r.text;
+  }
+  // With L = 12 the size stays 255 at every level.
+  Bytes deep = marked("a^{b^{c^{d}}}", 12);
+  std::vector<int> sizes;
+  for (size_t i = 0; i < deep.size(); i++) {
+    if (deep[i] != 5) continue;
+    sizes.push_back(record_at(deep, i).first);
+    i += 5;
+  }
+  EXPECT_EQ(sizes, (std::vector<int>{255, 255, 255, 255, 255, 256}));
+  // depth 1: marks inside a group stay characters.
+  font_line_height = 25;
+  char buf[64] = "x^{y^2}";
+  markup_scripts(buf, 1, 0, 256);
+  EXPECT_EQ(std::string(buf + 7, 3), "y^2");
+  // A mark with no argument, and an unclosed group, keep every byte.
+  Bytes end = marked("x^", 25);
+  EXPECT_EQ(end, (Bytes{'x', '^'}));
+  Bytes open = marked("x^{ab", 25);
+  Bytes want{'x'};
+  size(want, 179, 38);
+  chars(want, "ab");
+  size(want, 256, 0);
+  EXPECT_EQ(open, want);
+}
+
+TEST(MarkupGreek, NamesAndLengths) {
+  const struct {
+    const char* text;
+    Bytes bytes;
+  } cases[] = {
+      {"mu", {2, 1, 11}},
+      {"eta", {2, 1, 6}},
+      {"upsilon", {2, 1, 19}},
+      {"beta", {2, 1, 1}},
+      {"theta", {2, 1, 7}},
+      {"phi", {2, 1, 20}},
+      {"psi", {2, 1, 22}},
+      {"epsilon", {2, 1, 4}},
+      {"Omega", {2, 1, 47}},
+      {"OMEGA", {2, 1, 47}},
+      {"vArPhI", {2, 1, 51}},
+      {"varomega", {2, 1, 52}},
+      {"alphabet", {2, 1, 0, 'b', 'e', 't'}},
+      {"a mu b", {'a', ' ', 2, 1, 11, ' ', 'b'}},
+      {"plain text (1+2)", {'p', 'l', 'a', 'i', 'n', ' ', 't', 'e', 'x', 't', ' ', '(', '1', '+', '2', ')'}},
+  };
+  for (auto& c : cases) EXPECT_EQ(marked(c.text, 25, false), c.bytes) << c.text;
+  EXPECT_EQ(marked("plain text (1+2)", 25, true), cases[14].bytes);
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "ordinal/markup.h"
+
+#include <gtest/gtest.h>
+
+#include "ord_helpers.h"
+#include "ordinal/category.h"
+#include "text/markup_text.h"
+#include "text/text_state.h"
+
+namespace {
+
+struct TextCase {
+  const char* ordinal;  // parser form
+  const char* row;
+  const char* text;
+};
+
+const TextCase TEXTS[] = {
+    {"0", "111111", "0"},
+    {"7", "111111", "7"},
+    {"omega", "111111", "omega"},
+    {"omega.2+3", "111111", "omega.2+3"},
+    {"psi_{0}(omega)", "111111", "omega^{omega}"},
+    {"psi_{0}(Omega)", "111111", "epsilon_{0}"},
+    {"psi_{0}(Omega+psi_{0}(Omega))", "111111", "omega^{epsilon_{0}.2}"},
+    {"psi_{0}(psi_{1}(Omega)+Omega)", "111111", "epsilon_{varphi_{2}(0)+1}"},
+    {"psi_{0}(psi_{1}(Omega+2))", "111111", "varphi_{2}(omega^{2})"},
+    {"psi_{0}(psi_{1}(Omega.2)+psi_{1}(Omega))", "111111", "varphi_{2}(varphi_{3}(0)+1)"},
+    {"psi_{0}(psi_{1}(psi_{1}(Omega)))", "111111", "psi_{0}(omega^{omega^{Omega.2}})"},
+    {"psi_{0}(psi_{1}(psi_{1}(Omega.2)))", "111111", "psi_{0}(omega^{omega^{Omega.3}})"},
+    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))", "111111", "psi_{0}(omega^{omega^{omega^{Omega+1}}})"},
+    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(Omega))))", "111111", "psi_{0}(omega^{omega^{omega^{Omega.2}}})"},
+    {"psi_{0}(Omega_{2})", "111111", "psi_{0}(Omega_{2})"},
+    {"psi_{0}(Omega_{omega})", "111111", "psi_{0}(Omega_{omega})"},
+    {"psi_{0}(Omega_{omega+1})", "111111", "psi_{0}(Omega_{omega+1})"},
+    {"psi_{0}(I)", "111111", "psi_{0}(I)"},
+    {"I", "111111", "I"},
+    {"Omega", "111111", "Omega"},
+    {"Omega_{2}", "111111", "Omega_{2}"},
+    {"psi_{1}(1)", "111111", "omega^{Omega+1}"},
+    {"psi_{1}(Omega)", "111111", "omega^{Omega.2}"},
+    {"psi_{1}(psi_{2}(Omega_{2}))", "111111", "varphi_{2}(Omega+1)"},
+    {"psi_{0}(2)", "111111", "omega^{2}"},
+    {"psi_{0}(Omega.2)", "111111", "epsilon_{1}"},
+    {"psi_{0}(psi_{1}(1))", "111111", "epsilon_{omega}"},
+    {"psi_{1}(Omega_{2})", "111111", "epsilon_{Omega+1}"},
+    {"psi_{0}(psi_{1}(Omega).2)", "111111", "varphi_{2}(1)"},
+    {"psi_{0}(psi_{1}(Omega+1))", "111111", "varphi_{2}(omega)"},
+    {"psi_{0}(psi_{1}(Omega.2))", "111111", "varphi_{3}(0)"},
+    {"psi_{0}(psi_{1}(psi_{1}(1)))", "111111", "varphi_{omega}(0)"},
+    {"4294967294", "111111", "4294967294"},
+    // Other rows.
+    {"1", "000000", "psi_{0}(0)"},
+    {"2", "000000", "psi_{0}(0)+psi_{0}(0)"},
+    {"omega", "000000", "psi_{0}(psi_{0}(0))"},
+    {"Omega", "000000", "psi_{psi_{0}(0)}(0)"},
+    {"psi_{0}(I)", "000000", "psi_{0}(I)"},
+    {"3", "011111", "psi_{0}(0).3"},
+    {"3", "001111", "psi_{0}(0)+psi_{0}(0)+psi_{0}(0)"},
+    {"omega.2+3", "101111", "omega+omega+3"},
+    {"omega", "110111", "psi_{0}(1)"},
+    {"psi_{0}(2)", "110111", "psi_{0}(2)"},
+    {"psi_{0}(Omega)", "110111", "epsilon_{0}"},
+    {"psi_{0}(Omega+1)", "110111", "psi_{0}(Omega+1)"},
+    {"psi_{0}(Omega)", "111011", "psi_{0}(Omega)"},
+    {"psi_{0}(Omega+1)", "111011", "omega^{psi_{0}(Omega)+1}"},
+    {"psi_{0}(psi_{1}(Omega))", "111101", "psi_{0}(omega^{Omega.2})"},
+    {"Omega", "111110", "psi_{1}(0)"},
+    {"psi_{0}(Omega_{2})", "111110", "psi_{0}(psi_{2}(0))"},
+};
+
+TEST(OrdMarkup, TextsUnderRows) {
+  OrdPool P;
+  for (const TextCase& c : TEXTS) {
+    Row row(c.row);
+    EXPECT_EQ(ord_text(P(c.ordinal), row.f), c.text) << c.ordinal << " under " << c.row;
+  }
+}
+
+TEST(OrdMarkup, HoleFunctionText) {
+  OrdPool P;
+  OrdTerm raw[2] = {{2, P("1"), Ord{}}, {ORD_HOLE, Ord{}, Ord{}}};
+  EXPECT_EQ(ord_text(Ord{2, raw}), "Omega.2+x");
+}
+
+TEST(OrdMarkup, BoundedTextStopsAtTheLimit) {
+  OrdPool P;
+  Row no_multiples("101111");
+  Ord a = P("omega.4294967294");
+  size_t len = 0;
+  EXPECT_EQ(Ord_markup_bounded(a, no_multiples.f, 1000, &len), nullptr);
+  char* t = Ord_markup_bounded(P("omega.100"), no_multiples.f, 1000, &len);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(len, 100 * 5 + 99u);
+  std::free(t);
+}
+
+TEST(OrdDisplay, RunsBothPassesAndLeavesLongTextsPlain) {
+  OrdPool P;
+  font_line_height = 25;
+  // psi_{0}(Omega_{omega}) through both passes, as the markup passes lay it out.
+  char* d = Ord_display(P("psi_{0}(Omega_{omega})"), ORD_DEFAULT_ROW);
+  const unsigned char want[] = {2, 1, 22, 5, 2, 179, 0, 141, 255, '0', 5, 2, 0, 1, 0, 0, '(', 2, 1, 47,
+                                5, 2, 179, 0, 141, 255, 2, 1, 23, 5, 2, 0, 1, 0, 0, ')', 0};
+  ASSERT_EQ(markup_length(d) + 1, sizeof want);
+  EXPECT_EQ(std::memcmp(d, want, sizeof want), 0);
+  std::free(d);
+
+  // omega.2000 with multiples off is 11999 characters: returned as it is.
+  Row no_multiples("101111");
+  char* plain = Ord_display(P("omega.2000"), no_multiples.f);
+  EXPECT_EQ(std::strlen(plain), 2000 * 6 - 1u);
+  EXPECT_EQ(std::string(plain, 11), "omega+omega");
+  std::free(plain);
+
+  // The longest text that is still converted fits display_scratch: 9999 chars.
+  char* edge = Ord_display(P("omega.1666+111"), no_multiples.f);  // 1666*6 - 1 + 4 = 9999
+  EXPECT_EQ(uint8_t(edge[0]), TEXT_GLYPH);
+  std::free(edge);
+}
+
+}  // namespace
