@@ -41,7 +41,7 @@ std::string viewer_stderr(const Viewer* v);
 // xdotool on the viewer's window.
 void xdo(const std::string& args);
 void xdo_window(const Viewer* v, const std::string& args);
-// Gives the window the keyboard focus, then types the key through XTEST.
+// Gives the window the keyboard focus, then presses the key through XTEST.
 void focus_and_key(const Viewer* v, const std::string& key);
 bool window_geometry(const Viewer* v, int* x, int* y, int* w, int* h);
 std::string window_name(const Viewer* v);
