@@ -84,7 +84,7 @@ bool no_bare_i(Parser& p, const Piece& x) {
 }
 
 bool enter(Parser& p) {
-  if (++p.depth > CALC_MAX_DEPTH) return p.fail(p.pos, "nesting deeper than 200 levels");
+  if (++p.depth > CALC_MAX_DEPTH) return p.fail(p.pos, "nesting deeper than 1000 levels");
   return true;
 }
 

@@ -10,7 +10,7 @@
 // Largest natural number or coefficient accepted: 4294967295 is the marker ORD_I.
 constexpr uint32_t CALC_MAX_NATURAL = 4294967294u;
 // Deepest nesting of subscripts, arguments and parentheses accepted.
-constexpr uint32_t CALC_MAX_DEPTH = 200;
+constexpr uint32_t CALC_MAX_DEPTH = 1000;
 
 struct CalcParse {
   Ord value;            // on success: a fresh deep tree, released with Ord_free
