@@ -95,7 +95,7 @@ bool parse_subscript(Parser& p, Ord& out) {
     if (!enter(p)) return false;
     Piece sub;
     if (!parse_sum(p, sub) || !no_bare_i(p, sub)) return false;
-    if (p.peek() != '}') return p.fail(p.pos, p.at_end() ? "unbalanced braces: '{' is never closed" : "expected '}'");
+    if (p.peek() != '}') return p.fail(p.pos, p.at_end() ? "unbalanced braces: '{' is never closed" : "unbalanced braces: expected '}'");
     p.pos++;
     p.depth--;
     out = sub.value;
@@ -126,7 +126,7 @@ bool parse_atom(Parser& p, Piece& out) {
     Piece arg;
     if (!parse_sum(p, arg)) return false;
     if (arg.bare_i && sub.count != 0) return no_bare_i(p, arg);
-    if (p.peek() != ')') return p.fail(p.pos, p.at_end() ? "unbalanced parentheses: '(' is never closed" : "expected ')'");
+    if (p.peek() != ')') return p.fail(p.pos, p.at_end() ? "unbalanced parentheses: '(' is never closed" : "unbalanced parentheses: expected ')'");
     p.pos++;
     p.depth--;
     out.value = p.keep(Ord_oneterm(1, sub, arg.value));
@@ -159,7 +159,7 @@ bool parse_atom(Parser& p, Piece& out) {
     p.pos++;
     if (!enter(p)) return false;
     if (!parse_sum(p, out)) return false;
-    if (p.peek() != ')') return p.fail(p.pos, p.at_end() ? "unbalanced parentheses: '(' is never closed" : "expected ')'");
+    if (p.peek() != ')') return p.fail(p.pos, p.at_end() ? "unbalanced parentheses: '(' is never closed" : "unbalanced parentheses: expected ')'");
     p.pos++;
     p.depth--;
     return true;

@@ -1,0 +1,172 @@
+// ordline-calc end to end: the real binary, its output streams and exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct CalcRun {
+  std::string out, err;
+  int status = -1;
+};
+
+std::string drain(int fd) {
+  std::string s;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
+  close(fd);
+  return s;
+}
+
+// Runs ordline-calc with args, feeding input on standard input.
+CalcRun calc(std::vector<std::string> args, const std::string& input = "") {
+  int in[2], out[2], err[2];
+  EXPECT_EQ(pipe(in), 0);
+  EXPECT_EQ(pipe(out), 0);
+  EXPECT_EQ(pipe(err), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    std::vector<char*> argv{const_cast<char*>(ORDLINE_CALC_BIN)};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(ORDLINE_CALC_BIN, argv.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  CalcRun r;
+  std::thread writer([&] {
+    size_t done = 0;
+    while (done < input.size()) {
+      ssize_t n = write(in[1], input.data() + done, input.size() - done);
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    close(in[1]);
+  });
+  std::thread err_reader([&] { r.err = drain(err[0]); });
+  r.out = drain(out[0]);
+  err_reader.join();
+  writer.join();
+  int st = 0;
+  waitpid(pid, &st, 0);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return r;
+}
+
+TEST(CalcOneShot, Answers) {
+  const struct {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"fs", "psi_{0}(Omega_{2})", "5"},
+       "1 epsilon_{0} varphi_{2}(0) psi_{0}(omega^{omega^{Omega.2}}) psi_{0}(omega^{omega^{omega^{Omega.2}}})\n"},
+      {{"fs", "omega"}, "0 1 2 3 4\n"},
+      {{"fs", "I", "3"}, "1 Omega Omega_{Omega}\n"},
+      {{"show", "psi_{0}(psi_{1}(Omega))"}, "varphi_{2}(0)\n"},
+      {{"show", "Omega", "111110"}, "psi_{1}(0)\n"},
+      {{"show", "omega+omega+3", "101111"}, "omega+omega+3\n"},
+      {{"show", "1+omega"}, "omega\n"},
+      {{"cat", "psi_{0}(I)"}, "9 Bachmann-Howard ordinals\n"},
+      {{"cat", "0"}, "1 Zero\n"},
+      {{"cat", "psi_{0}(psi_{1}(psi_{1}(Omega)))"}, "8 Feferman-Schutte ordinals\n"},
+      {{"cmp", "psi_{0}(I)", "psi_{0}(Omega_{Omega})"}, "1\n"},
+      {{"cmp", "omega+omega", "omega.2"}, "0\n"},
+      {{"cmp", "Omega_{omega}", "I"}, "-1\n"},
+  };
+  for (auto& c : cases) {
+    CalcRun r = calc(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, "");
+  }
+  CalcRun help = calc({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("ordline-calc fs ORD [N]"), std::string::npos);
+  EXPECT_NE(help.out.find("ordline-calc cmp A B         -1, 0 or 1"), std::string::npos);
+}
+
+TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
+  const std::string deep = [] {
+    std::string s;
+    for (int i = 0; i < 1001; i++) s += "psi_{0}(";
+    s += "0";
+    for (int i = 0; i < 1001; i++) s += ")";
+    return s;
+  }();
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {{"frob", "omega"}, "error: column 1: unknown command"},
+      {{"fs", "psi_{0}(Omega_{2}", "5"}, "error: column 21: unbalanced parentheses"},
+      {{"show", "psi_{0(1)"}, "error: column 12: unbalanced braces: expected '}'"},
+      {{"show", "omega}"}, "error: column 11: unbalanced braces"},
+      {{"show", "4294967295"}, "error: column 6: number above 4294967294"},
+      {{"show", "omega.4294967294+omega"}, "error: column 22: sum whose coefficient passes 4294967294"},
+      {{"show", "omega.2147483648.2"}, "error: column 22: coefficient above 4294967294"},
+      {{"show", deep}, "error: column 8011: nesting deeper than 1000 levels"},
+      {{"fs", "omega", "100001"}, "error: column 10: N must be a number from 1 to 100000"},
+      {{"fs", "omega", "0"}, "error: column 10: N must be"},
+      {{"show", "I+1"}, "error: column 6: I may stand only alone or as the argument of psi_0"},
+      {{"cat", "psi_{1}(I)"}, "error: column 13: I may stand only alone"},
+      {{"cmp", "Omega_{I}", "I"}, "error: column 12: I may stand only alone"},
+      {{"fs", "omega+1"}, "error: column 4: a successor ordinal has no fundamental sequence"},
+      {{"fs", "0"}, "error: column 4: 0 has no fundamental sequence"},
+      {{"cat", "Omega+1"}, "error: column 5: categories are defined for countable ordinals only"},
+      {{"cat", "I"}, "error: column 5: categories are defined for countable ordinals only"},
+      {{"fs", "psi_{0}(Omega)", "100000"}, "error: column 4: answer longer than 16 MiB"},
+      {{"show", "omega.4294967294", "101111"}, "error: column 6: answer longer than 16 MiB"},
+      {{"show", "Omega", "11111"}, "error: column 12: ROW must be six digits 0 or 1"},
+      {{"cmp", "1"}, "error: column 6: missing argument; usage: cmp A B"},
+      {{"cat", "1", "2"}, "error: column 7: unexpected argument; usage: cat ORD"},
+      {{"show", "omega x"}, "error: column 12: ROW must be six digits"},
+      {{"show", "psi_(1)"}, "error: column 10: expected '{' or a number after '_'"},
+  };
+  for (auto& c : cases) {
+    CalcRun r = calc(c.args);
+    EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.args[1].substr(0, 40);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << "got: " << r.err.substr(0, 200);
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err.substr(0, 200);
+  }
+}
+
+TEST(CalcStdin, OneAnswerLinePerCommandInOrder) {
+  std::string garbage("show \x01\xff\x02\x05", 10);
+  CalcRun r = calc({}, "fs omega 3\nbogus\ncmp 1 2\n\nshow psi_{0}(Omega_{2}\n" + garbage +
+                       "\r\ncat psi_{0}(Omega_{omega})\nfs psi_{0}(Omega) 100000\nshow Omega_{2}");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out,
+            "0 1 2\n"
+            "error: column 1: unknown command (fs, show, cat or cmp)\n"
+            "-1\n"
+            "error: column 1: empty command\n"
+            "error: column 23: unbalanced parentheses: '(' is never closed\n"
+            "error: column 6: unexpected byte 0x01\n"
+            "10 Buchholz ordinals\n"
+            "error: column 4: answer longer than 16 MiB\n"
+            "Omega_{2}\n");
+}
+
+TEST(CalcStdin, OverlongLineIsRefusedAndTheNextLineAnswered) {
+  std::string input = "show " + std::string(3u << 20, '1') + "\ncmp omega 1\n";
+  CalcRun r = calc({}, input);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "error: column 1048577: line longer than 1 MiB\n1\n");
+}
+
+}  // namespace
