@@ -1,0 +1,122 @@
+#include "plot/locate.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "core/growarray.h"
+#include "ordinal/fundseq.h"
+
+namespace {
+
+// Same cut coefficients as segment's.
+constexpr double CUT_NEAR = 0.29829617100000005;
+constexpr double CUT_FAR = 0.701703829;
+// Largest zoom applied in one step of locate_view: within LongReal_lincomb's limits.
+constexpr double VIEW_STEP = 1000.0;
+// The home view: the line from 10 % to 90 % of the width.
+constexpr double HOME_LEFT = 0.1, HOME_RIGHT = 0.9;
+
+FundSeq fetch(Ord upper, uint32_t t) {
+  GrowArray_create(&ord_worklist, 16);
+  FundSeq s = Ord_fundseq(upper, t);
+  GrowArray_release(&ord_worklist);
+  return s;
+}
+
+LongReal copy(LongReal a) {
+  LongReal zero = LongReal_fromdouble(0.0);
+  LongReal r = LongReal_lincomb(a, zero, 1.0, 0.0);
+  LongReal_free(zero);
+  return r;
+}
+
+// Descends the interval [lo, hi] = [lower, upper]; *x receives a new LongReal.
+int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t firstrun, uint32_t depth,
+            LongReal* x) {
+  if (Ord_compare(target, lower) == 0) return *x = copy(lo), 1;
+  if (Ord_compare(target, upper) == 0) return *x = copy(hi), 1;
+  if (depth == 0 || upper.count == 0 || Ord_issucc(upper)) return 0;
+  // Enough elements to pass the target: grow the request until one is >= it.
+  uint32_t t = 8;
+  FundSeq s = fetch(upper, t);
+  for (;;) {
+    if (Ord_compare(s.elems[t - 1], target) >= 0) break;
+    FundSeq_free(s);
+    t *= 2;
+    s = fetch(upper, t);
+  }
+  uint32_t i = 0;
+  while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
+  uint32_t j = 0;
+  while (Ord_compare(s.elems[i + j], target) < 0) j++;
+  // Cut points c(0) = lo, c(1) as segment's first cut, c(k+1) = next cut of c(k).
+  const double w = 2.0 / (int32_t(firstrun) + 2);
+  std::vector<LongReal> c{lo};
+  for (uint32_t k = 0; k <= j; k++) {
+    if (k == 0) {
+      const double f = Ord_issucc(s.elems[i]) ? CUT_FAR : CUT_FAR * w;
+      c.push_back(LongReal_lincomb(hi, lo, 1.0 - f, f));
+    } else {
+      c.push_back(LongReal_lincomb(hi, c[k], CUT_NEAR, CUT_FAR));
+    }
+  }
+  Ord piece_lower = j == 0 ? lower : s.elems[i + j - 1];
+  int ok = descend(target, piece_lower, s.elems[i + j], c[j], c[j + 1], j == 0 ? firstrun + 1 : 0, depth - 1, x);
+  for (size_t k = 1; k < c.size(); k++) LongReal_free(c[k]);
+  FundSeq_free(s);
+  return ok;
+}
+
+}  // namespace
+
+int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at) {
+  LongReal pos;
+  if (!locate_ordinal(target, *left_x, *right_x, &pos)) return 0;
+  LongReal want = LongReal_fromdouble(at);
+  LongReal shift = LongReal_lincomb(want, pos, 1.0, -1.0);
+  for (LongReal* end : {left_x, right_x}) {
+    LongReal moved = LongReal_lincomb(*end, shift, 1.0, 1.0);
+    LongReal_free(*end);
+    *end = moved;
+  }
+  LongReal_free(want);
+  LongReal_free(shift);
+  LongReal_free(pos);
+  return 1;
+}
+
+Ord locate_top() {
+  Ord inner = Ord_oneterm(ORD_I, Ord{}, Ord{});
+  Ord big_i = Ord_oneterm(ORD_I, inner, Ord{});
+  return Ord_oneterm(1, Ord{}, big_i);
+}
+
+int locate_ordinal(Ord target, LongReal left_x, LongReal right_x, LongReal* x, uint32_t max_depth) {
+  Ord top = locate_top();
+  int ok = descend(target, Ord{}, top, left_x, right_x, 0, max_depth, x);
+  Ord_free(top);
+  return ok;
+}
+
+int locate_view(Ord target, int32_t width, double decades, double offset, LongReal* left_x, LongReal* right_x) {
+  *left_x = LongReal_fromdouble(HOME_LEFT * width);
+  *right_x = LongReal_fromdouble(HOME_RIGHT * width);
+  const double centre = width / 2;
+  const double at = centre + offset;
+  int ok = locate_recentre(target, left_x, right_x, at);
+  for (double left = decades * std::log(10.0); ok && left > 1e-12;) {
+    const double g = std::fmin(std::exp(left), VIEW_STEP);
+    left -= std::log(g);
+    // Zoom by g about the target's position.
+    LongReal k = LongReal_fromdouble(at * (1.0 - g));
+    for (LongReal* end : {left_x, right_x}) {
+      LongReal moved = LongReal_lincomb(*end, k, g, 1.0);
+      LongReal_free(*end);
+      *end = moved;
+    }
+    LongReal_free(k);
+    ok = locate_recentre(target, left_x, right_x, at);
+  }
+  return ok;
+}

@@ -1,0 +1,193 @@
+// segment.cpp
+//   [constants]  cut ratio and the counting bound
+//   [plotline]   the whole line, 0 .. psi_0(I)
+//   [segment]    cull, leaf tests, count, fetch, skip, retry, pieces
+#include "plot/segment.h"
+
+#include "core/growarray.h"
+#include "core/memstack.h"
+#include "diag/report.h"
+#include "ordinal/fundseq.h"
+#include "ordinal/ord.h"
+#include "plot/strip.h"
+
+int32_t segment_depth = 0;
+int32_t segment_wall_reached = 0;
+int32_t segment_wall_band = 0;
+int32_t segment_wall_warned = 0;
+int32_t segment_retry_warned = 0;
+uint64_t segment_retry_count = 0;
+
+namespace {
+
+// Each cut keeps 0.7017 of what is left towards hi and gives 0.2983 to the piece:
+// the pieces shrink geometrically, about log(D/minwidth)/0.354 of them.
+constexpr double CUT_NEAR = 0.29829617100000005;
+constexpr double CUT_FAR = 0.701703829;
+const char* const SOURCE = "PlotSegment2";
+const char* const WALL_TEXT =
+    "segment(): more than 1000 converging ticks; the view is at its zoom limit and will not zoom in further";
+const char* const RETRY_TEXT = "Retry loop needed in segment()";
+
+// Whether a counting loop of the running plotline reached the bound.
+int32_t wall_this_run = 0;
+
+
+// p(j+1) = 0.2983 hi + 0.7017 p(j): the next cut towards hi.
+LongReal next_cut(LongReal hi, LongReal p) { return LongReal_lincomb(hi, p, CUT_NEAR, CUT_FAR); }
+
+FundSeq fetch(Ord upper, uint32_t t) {
+  GrowArray_create(&ord_worklist, 16);
+  FundSeq s = Ord_fundseq(upper, t);
+  GrowArray_release(&ord_worklist);
+  return s;
+}
+
+uint32_t skipped(const FundSeq& s, Ord lower, uint32_t t) {
+  uint32_t i = 0;
+  while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
+  return i;
+}
+
+// Counts the cut points on screen and before stop, the tested point lagging
+// one step behind (p0, p0, p1, p2, ...). Stops at the bound instead of going on.
+uint32_t count_cuts(LongReal lo, LongReal hi, LongReal stop, float right) {
+  uint32_t n = 0;
+  LongReal tested = lo;  // borrowed while it is lo
+  for (;;) {
+    if (!LongReal_lt(tested, stop) || !LongReal_ltd(tested, right)) break;
+    if (n > SEGMENT_MAX_PASSES) {
+      wall_this_run = 1;
+      if (!segment_wall_warned) {
+        segment_wall_warned = 1;
+        report_inner(SOURCE, 227, REPORT_WARNING, WALL_TEXT, 0);
+      }
+      break;
+    }
+    if (n >= 1) {
+      LongReal next = next_cut(hi, tested);
+      if (n >= 2) LongReal_free(tested);
+      tested = next;
+    }
+    n++;
+  }
+  if (n >= 2) LongReal_free(tested);
+  return n;
+}
+
+}  // namespace
+
+void plotline(SegmentCallback callback, Segment view) {
+  // psi_0(I): the term (1, 0, I), I being (ORD_I, [(ORD_I, 0, 0)], 0).
+  Ord inner = MemStack_alloc1();
+  inner.terms[0] = OrdTerm{ORD_I, Ord{}, Ord{}};
+  Ord big_i = MemStack_alloc1();
+  big_i.terms[0] = OrdTerm{ORD_I, inner, Ord{}};
+  Ord top = MemStack_alloc1();
+  top.terms[0] = OrdTerm{1, Ord{}, big_i};
+
+  wall_this_run = 0;
+  view.lower = Ord{};
+  view.upper = top;
+  segment(callback, 0, view);
+
+  Segment end = view;
+  end.lo = view.hi;
+  end.lower = top;
+  callback(end);
+
+  segment_wall_reached = wall_this_run;
+  if (callback == bandleaf) segment_wall_band = wall_this_run;
+  Ord_free(top);
+}
+
+void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
+  if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return;
+  recordwidth(seg);
+
+  LongReal d = LongReal_lincomb(seg.hi, seg.lo, 1.0, -1.0);
+  bool narrow = LongReal_ltd(d, seg.minwidth);
+  LongReal_free(d);
+  if (narrow) {
+    callback(seg);
+    return;
+  }
+  if (depth_limit >= 0 && depth_limit <= segment_depth) {
+    callback(seg);
+    return;
+  }
+
+  segment_depth++;
+  // 0 and successors have no fundamental sequence: a leaf however wide.
+  if (seg.upper.count == 0 || Ord_issucc(seg.upper)) {
+    callback(seg);
+    segment_depth--;
+    return;
+  }
+
+  const double w = 2.0 / (int32_t(firstrun) + 2);
+  LongReal min = LongReal_fromdouble(seg.minwidth);
+  LongReal stop = LongReal_lincomb(seg.hi, min, 1.0, -1.0);
+  LongReal_free(min);
+
+  const uint32_t n = count_cuts(seg.lo, seg.hi, stop, seg.right);
+
+  uint32_t t = n + 2;
+  FundSeq s = fetch(seg.upper, t);
+  uint32_t i = skipped(s, seg.lower, t);
+  // Many elements at or below lower: fetch again, far enough to cover the cuts.
+  if (i > 2) {
+    t = n + i;
+    for (;;) {
+      FundSeq_free(s);
+      s = fetch(seg.upper, t);
+      uint32_t again = skipped(s, seg.lower, t);
+      segment_retry_count++;
+      if (!segment_retry_warned) {
+        segment_retry_warned = 1;
+        report_inner(SOURCE, 242, REPORT_WARNING, RETRY_TEXT, 0);
+      }
+      if (n + again > t) {
+        t = n + again;
+        continue;
+      }
+      i = again;
+      break;
+    }
+  }
+
+  // c(0) = lo (borrowed), c(1) = the first cut, c(j+1) = next_cut(c(j)); the
+  // tested point lags like the count's: c(0), c(0), c(1), ...
+  LongReal before{}, cur = seg.lo;
+  uint32_t j = 0;
+  for (;; j++) {
+    LongReal tested = j < 2 ? seg.lo : before;
+    if (!LongReal_lt(tested, stop) || !LongReal_ltd(tested, seg.right) || i + j >= t) break;
+    LongReal next;
+    if (j > 0) {
+      next = next_cut(seg.hi, cur);
+    } else if (t > i && Ord_issucc(s.elems[i])) {
+      // Behind a successor the first piece takes the usual share ...
+      next = next_cut(seg.hi, seg.lo);
+    } else {
+      // ... behind a limit (or nothing) it widens with every first piece in a row.
+      const double f = CUT_FAR * w;
+      next = LongReal_lincomb(seg.hi, seg.lo, 1.0 - f, f);
+    }
+    Segment piece = seg;
+    piece.lo = cur;
+    piece.hi = next;
+    piece.lower = j == 0 ? seg.lower : s.elems[i + j - 1];
+    piece.upper = s.elems[i + j];
+    segment(callback, j == 0 ? firstrun + 1 : 0, piece);
+    if (j >= 2) LongReal_free(before);
+    before = cur;
+    cur = next;
+  }
+  if (j >= 2) LongReal_free(before);
+  if (j >= 1) LongReal_free(cur);
+
+  LongReal_free(stop);
+  FundSeq_free(s);
+  segment_depth--;
+}

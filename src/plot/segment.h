@@ -1,0 +1,50 @@
+// Recursive segment plotting: walks the whole number line [lo, hi] as the
+// ordinals 0 .. psi_0(I), cutting limit intervals at their fundamental sequences
+// and handing leaves to a callback. Owns segment_depth and the soft-wall flag.
+#pragma once
+#include <cstdint>
+
+#include "longreal/longreal.h"
+#include "ordinal/ord.h"
+
+// One screen interval of the line, passed by value. The LongReals and Ords are
+// borrowed from whoever made the record; a callback copies what it keeps.
+struct Segment {
+  LongReal lo;      // screen x of the interval's start (pixels)
+  LongReal hi;      // screen x of its end
+  float minwidth;   // narrower intervals are leaves
+  float left;       // range of interest, pixels
+  float right;
+  Ord lower;        // ordinal at lo
+  Ord upper;        // ordinal the interval runs up to (at hi)
+  float ytop;       // strip line y at the left edge
+  float ybottom;    // strip line y at the right edge
+  float ticklen;    // stroke length
+};
+
+using SegmentCallback = void (*)(Segment);
+
+// Expansion depth cap: -1 no limit; owned by the navigation (keys A and S).
+extern int32_t depth_limit;
+// Expansions open on the current recursion path; 0 after every plotline.
+extern int32_t segment_depth;
+
+// Bound of the cut-point counting loop: about 10^154 of zoom towards the right
+// end of a limit interval. Reaching it ends the subdivision of that interval.
+constexpr uint32_t SEGMENT_MAX_PASSES = 1000;
+// Set by plotline when a counting loop of the run reached SEGMENT_MAX_PASSES,
+// cleared at the start of the next run whose callback is the same; the view
+// refuses to zoom in while the band run sets it.
+extern int32_t segment_wall_reached;
+// The flag as it stood after the last band run (plotline with bandleaf).
+extern int32_t segment_wall_band;
+
+// The soft wall's and the retry's warnings are logged once per run; these tell
+// whether they have been (tests reset them).
+extern int32_t segment_wall_warned;
+extern int32_t segment_retry_warned;
+// Every retry of the fundamental-sequence fetch since the start of the run.
+extern uint64_t segment_retry_count;
+
+void plotline(SegmentCallback callback, Segment view);
+void segment(SegmentCallback callback, uint32_t firstrun, Segment seg);
