@@ -2,31 +2,138 @@
 
 #include <GL/gl.h>
 
+#include <ctime>
+
+#include "app/overlay.h"
+#include "diag/report.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "plot/focus.h"
+#include "plot/labels.h"
+#include "plot/strip.h"
+#include "text/font.h"
+#include "text/text_state.h"
 
 const char* const WINDOW_TITLE = "Ordinal numbers to the extended Buchholz ordinal";
 GrowArray notation_rows;
 
+namespace {
+constexpr uint32_t CENTRE_LINE_COLOUR = 0x000080;
+// The line runs from 10 % to 90 % of the width at start; it never gets shorter.
+constexpr double LINE_SPAN_AT_START = 0.8;
+}  // namespace
+
 int app_main() {
-  if (!GRAPHICS(0, 0, WINDOW_TITLE)) return 1;
+  if (!GRAPHICS(0, 0, WINDOW_TITLE)) return 1;  // GRAPHICS has said why
   LOOP();
   return 0;
 }
 
-void LOOP() {
-  pump_events();
-  for (;;) {
-    glDisable(GL_LIGHTING);
-    glColor3ub(0, 0, 128);
-    glBegin(GL_LINES);
-    glVertex2d(window_width / 2 + 0.5, 0);
-    glVertex2d(window_width / 2 + 0.5, window_height);
-    glEnd();
-    glFinish();
-    SDL_GL_SwapWindow(window);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    if (pump_events() || key_held(KEY_Q) || key_held(KEY_ESCAPE)) break;
+double app_clock() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void app_start(AppState* app) {
+  font_startup();
+  MemStack_create(&app->arena);
+  notation_rows_create();
+  double W0 = window_width;
+  app->left_x = LongReal_fromdouble((W0 - LINE_SPAN_AT_START * W0) * 0.5);
+  app->right_x = LongReal_fromdouble(0.5 * (W0 + LINE_SPAN_AT_START * W0));
+  app->minspan = LINE_SPAN_AT_START * W0;
+  app->prev_time = app_clock();
+  app->nav = NavState{};
+  app->view = Segment{};
+  app->arena_active_this_frame = false;
+  if (window_width == 0) {
+    report_inner("ord", 102, REPORT_FATAL, "GRAPHICS() macro not called at LOOP start, or no resolution specified",
+                 0);
   }
+  pump_events();
+}
+
+static void draw_centre_line() {
+  GLboolean lighting = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_LIGHTING);
+  glLineWidth(1.0f);
+  glColor3ub((CENTRE_LINE_COLOUR >> 16) & 255, (CENTRE_LINE_COLOUR >> 8) & 255, CENTRE_LINE_COLOUR & 255);
+  // Through the middle of pixel column width/2, the column the focus run looks at.
+  glBegin(GL_LINES);
+  glVertex2d(window_width / 2 + 0.5, 0);
+  glVertex2d(window_width / 2 + 0.5, window_height);
+  glEnd();
+  if (lighting) glEnable(GL_LIGHTING);
+}
+
+void app_frame(AppState* app, double dt) {
+  const int32_t W = window_width, H = window_height;
+  Segment& view = app->view;
+  view.left = 0.0f;
+  view.right = float(W);
+  view.ytop = float(0.1 * H);
+  view.ybottom = float(H);
+  view.ticklen = float(0.05 * H);
+
+  font_refresh_named(H);
+  navigation_keys(&app->nav, dt);
+  overlay_fps(dt);
+  navigation_mouse(&app->nav, dt, font_line_height);
+  navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
+  draw_centre_line();
+
+  app->arena_active_this_frame = key_held(KEY_M);
+  if (app->arena_active_this_frame) current_memstack = &app->arena;
+
+  view.lo = app->left_x;
+  view.hi = app->right_x;
+  resetcolumns(view);
+  view.minwidth = 1.0f;
+  plotline(bandleaf, view);
+  drawstrip(view);
+  view.minwidth = float(5 * font_line_height);
+  plotline(labelleaf, view);
+
+  if (app->arena_active_this_frame) {
+    overlay_arena(&app->arena);
+    MemStack_reset(&app->arena);
+    current_memstack = nullptr;
+  }
+  drawfocus(float(window_width / 2), view);
+  overlay_legend();
+  overlay_notation_rows();
+}
+
+void app_present() {
+  glFinish();
+  SDL_GL_SwapWindow(window);
+  GLfloat clear[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  if (clear[0] != 0.0f || clear[1] != 0.0f || clear[2] != 0.0f) glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+}
+
+void app_finish(AppState* app) {
+  current_memstack = nullptr;
+  MemStack_release(&app->arena);
+  notation_rows_release();
+  LongReal_free(app->left_x);
+  LongReal_free(app->right_x);
+  app->left_x = app->right_x = LongReal{};
+}
+
+void LOOP() {
+  AppState app;
+  app_start(&app);
+  for (;;) {
+    double now = app_clock();
+    double dt = now - app.prev_time;
+    app_frame(&app, dt);
+    app_present();
+    if (pump_events() || key_held(KEY_Q) || key_held(KEY_ESCAPE)) break;
+    app.prev_time = now;
+  }
+  app_finish(&app);
 }

@@ -1,19 +1,49 @@
 // Program entry and the frame loop. LOOP owns the view (the two line ends), the
-// frame clock, the arena and the notation rows; one frame is app_frame, a
-// function of the frame time and the input state, so scripts can drive it.
+// frame clock, the arena and the notation rows. One frame is app_frame, a
+// function of the frame time and the input state, so tests, benchmarks and
+// soaks can run frames with a fixed clock and scripted input.
 #pragma once
 #include <cstdint>
 
+#include "app/navigation.h"
 #include "core/growarray.h"
 #include "core/memstack.h"
+#include "longreal/longreal.h"
+#include "plot/segment.h"
 
 extern const char* const WINDOW_TITLE;  // "Ordinal numbers to the extended Buchholz ordinal"
+
+// The notation rows: a GrowArray of NotationRow, six 32-bit flags each, in the
+// column order n, alpha.n, omega^alpha, epsilon_alpha, varphi_alpha(beta), Omega_alpha.
+struct NotationRow {
+  uint32_t flag[6];
+};
+static_assert(sizeof(NotationRow) == 24, "a notation row is six 32-bit flags");
+extern GrowArray notation_rows;
+
+struct AppState {
+  LongReal left_x;   // screen x of ordinal 0
+  LongReal right_x;  // screen x of psi_0(I)
+  double minspan;    // 0.8 x the window width at start, never updated
+  double prev_time;
+  MemStack arena;
+  Segment view;
+  NavState nav;
+  bool arena_active_this_frame;
+};
 
 int app_main();
 void LOOP();
 
-// The notation rows: GrowArray of NotationRow (six 32-bit flags each).
-struct NotationRow {
-  uint32_t flag[6];
-};
-extern GrowArray notation_rows;
+// Wall clock, seconds.
+double app_clock();
+
+// Start of LOOP: font, arena, notation rows, line ends, clock, the window check
+// and one pump. A window width of 0 is a fatal report.
+void app_start(AppState* app);
+// Frame steps 2 to 17: everything up to the present step.
+void app_frame(AppState* app, double dt);
+// Frame step 18: finish, swap, clear to black, identity.
+void app_present();
+// After the loop: arena chunks, notation rows and line ends released.
+void app_finish(AppState* app);

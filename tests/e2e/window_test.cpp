@@ -18,7 +18,10 @@ int centre_line_rows(const Screenshot& s, int x) { return s.count(CENTRE_LINE, x
 
 struct ViewerTest : ::testing::Test {
   Viewer v;
-  void TearDown() override { viewer_kill(&v); }
+  void TearDown() override {
+    viewer_kill(&v);
+    if (!HasFailure()) viewer_remove_dir(&v);
+  }
 };
 
 TEST_F(ViewerTest, WindowTitleSizeAndCentreLine) {
@@ -61,6 +64,7 @@ TEST_F(ViewerTest, QAndEscapeEndWithStatusZero) {
     int status = viewer_wait(&run, 10.0);
     viewer_kill(&run);
     EXPECT_EQ(status, 0) << key;
+    viewer_remove_dir(&run);
   }
 }
 

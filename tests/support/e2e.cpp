@@ -137,6 +137,11 @@ void viewer_kill(Viewer* v) {
   }
 }
 
+void viewer_remove_dir(Viewer* v) {
+  if (v->dir.rfind("/tmp/ordline-e2e-", 0) == 0) sh("rm -rf '" + v->dir + "'");
+  v->dir.clear();
+}
+
 static std::string slurp(const std::string& path) {
   std::string s;
   FILE* f = std::fopen(path.c_str(), "rb");

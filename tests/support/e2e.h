@@ -35,6 +35,8 @@ bool viewer_start(Viewer* v, const std::vector<std::string>& env = {}, bool wait
 // Waits for the process to end; returns its exit status or -1 on timeout/signal.
 int viewer_wait(Viewer* v, double timeout_s);
 void viewer_kill(Viewer* v);
+// Removes the run's working directory (kept when a test failed, for its logs and screenshots).
+void viewer_remove_dir(Viewer* v);
 std::string viewer_stdout(const Viewer* v);
 std::string viewer_stderr(const Viewer* v);
 

@@ -1,0 +1,121 @@
+#include "app/overlay.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/app.h"
+#include "core/growarray.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "plot/strip.h"
+#include "text/draw.h"
+#include "text/markup_text.h"
+#include "text/text_state.h"
+
+const LegendRow legend_rows[10] = {
+    {"Zero", false},
+    {"Successor ordinals", false},
+    {"Limit ordinals", false},
+    {"Powers of omega", true},
+    {"Towers of omega", true},
+    {"epsilon ordinals", true},
+    {"Veblen ordinals", false},
+    {"Feferman-Schutte ordinals", false},
+    {"Bachmann-Howard ordinals", false},
+    {"Buchholz ordinals", false},
+};
+
+const char* const notation_forms[6] = {"n", "alpha.n", "omega^alpha", "epsilon_alpha", "varphi_alpha(beta)",
+                                       "Omega_alpha"};
+
+namespace {
+
+constexpr uint32_t FPS_COLOUR = 0x8080FF;
+constexpr uint32_t ARENA_COLOUR = 0xFFC080;
+constexpr uint32_t GREY = 0x808080;
+constexpr uint32_t WHITE = 0xFFFFFF;
+
+// Scratch for formatted and marked-up overlay texts; the longest is a switch
+// label, which markup makes at most a few dozen bytes long.
+char scratch[1024];
+
+void draw(const char* text, uint32_t colour, float x, float y) {
+  text_begin();
+  text_draw(text, colour, x, y);
+  text_end();
+}
+
+bool clicked_in(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+  return mouse_newly_pressed() != 0 && mouse_x >= x0 && mouse_x < x1 && mouse_y >= y0 && mouse_y < y1;
+}
+
+}  // namespace
+
+void overlay_fps(double dt) {
+  std::snprintf(scratch, sizeof scratch, "%.1lf fps", 1.0 / dt);
+  draw(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
+}
+
+void overlay_arena(const MemStack* arena) {
+  uint32_t used = 0, total = 0;
+  MemStack_usage(arena, &used, &total);
+  std::snprintf(scratch, sizeof scratch, "MemStack: %u / %u bytes", used, total);
+  draw(scratch, ARENA_COLOUR, float(window_width / 2), float(window_height - int32_t(font_line_height)));
+}
+
+void overlay_legend() {
+  float x = float((3 * window_width) / 4);
+  for (int k = 0; k < 10; k++) {
+    const char* text = legend_rows[k].text;
+    if (legend_rows[k].greek) {
+      std::snprintf(scratch, sizeof scratch, "%s", text);
+      markup_greek(scratch);
+      text = scratch;
+    }
+    draw(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
+  }
+}
+
+void overlay_notation_rows() {
+  const int32_t L = int32_t(font_line_height);
+  const int32_t H = window_height;
+  const uint32_t n = notation_rows.count;
+  for (int32_t i = int32_t(n) - 1; i >= 0; i--) {
+    int32_t y = H - (i + 1) * L;
+    const char* label = "Notation: ";
+    draw(label, GREY, 0.0f, float(y));
+    int32_t x = int32_t(text_width(label));
+    NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
+    for (int j = 0; j < 6; j++) {
+      std::snprintf(scratch, sizeof scratch, "%s ", notation_forms[j]);
+      markup_greek(scratch);
+      markup_scripts(scratch, 0xFFFFFFFFu, 0, 256);
+      int32_t w = int32_t(text_width(scratch));
+      if (clicked_in(x, x + w, y, y + L)) row.flag[j] ^= 1;
+      draw(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
+      x += w;
+    }
+  }
+  int32_t y = H - int32_t(n + 1) * L;
+  int32_t wA = int32_t(text_width("Add "));
+  if (clicked_in(0, wA, y, y + L)) {
+    NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
+    GrowArray_append(&notation_rows, &fresh);
+  }
+  draw("Add ", GREY, 0.0f, float(y));
+  if (notation_rows.count > 1) {
+    int32_t wR = int32_t(text_width("Remove "));
+    if (clicked_in(wA, wA + wR, y, y + L)) GrowArray_remove_unordered(&notation_rows, notation_rows.count - 1);
+    draw("Remove ", GREY, float(wA), float(y));
+  }
+}
+
+void notation_rows_create() {
+  GrowArray_create(&notation_rows, sizeof(NotationRow));
+  NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
+  GrowArray_append(&notation_rows, &fresh);
+}
+
+void notation_rows_release() {
+  GrowArray_release(&notation_rows);
+}

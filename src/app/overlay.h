@@ -1,0 +1,27 @@
+// The texts drawn over the number line each frame: the frame rate, the arena
+// read-out while M is held, the legend of categories and the editable notation
+// rows with their Add and Remove buttons. Owns nothing but scratch text.
+#pragma once
+#include <cstdint>
+
+#include "core/memstack.h"
+
+// Legend row k: text and colour (the colour of category k + 1 on the strip).
+struct LegendRow {
+  const char* text;
+  bool greek;  // passed through markup_greek before drawing
+};
+extern const LegendRow legend_rows[10];
+
+// The six column forms of a notation row, as drawn on its switches.
+extern const char* const notation_forms[6];
+
+void overlay_fps(double dt);
+void overlay_arena(const MemStack* arena);
+void overlay_legend();
+// Draws the rows and handles this frame's clicks on switches, Add and Remove.
+void overlay_notation_rows();
+
+// Notation rows table: created with one default row, released at the end.
+void notation_rows_create();
+void notation_rows_release();

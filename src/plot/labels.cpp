@@ -1,0 +1,66 @@
+#include "plot/labels.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "longreal/longreal.h"
+#include "ordinal/markup.h"
+#include "text/draw.h"
+#include "text/font.h"
+#include "text/text_state.h"
+
+const NamedOrdinal namedordinals[8] = {
+    {"psi_{0}(omega^{omega^{Omega.2}})", "Feferman-Schutte ordinal"},
+    {"psi_{0}(omega^{omega^{Omega.3}})", "Ackermann ordinal"},
+    {"psi_{0}(omega^{omega^{omega^{Omega+1}}})", "Small Veblen ordinal"},
+    {"psi_{0}(omega^{omega^{omega^{Omega.2}}})", "Large Veblen ordinal"},
+    {"psi_{0}(Omega_{2})", "Bachmann-Howard ordinal"},
+    {"psi_{0}(Omega_{omega})", "Buchholz's ordinal"},
+    {"psi_{0}(Omega_{omega+1})", "Takeuti-Feferman-Buchholz ordinal"},
+    {"psi_{0}(I)", "Extended Buchholz ordinal"},
+};
+
+namespace {
+
+constexpr uint32_t LABEL_COLOUR = 0xFFFFFF;
+constexpr uint32_t NAME_COLOUR = 0x808080;
+// Labels whose start lies this many line heights off screen may still reach in.
+constexpr uint32_t CULL_MARGIN_LINES = 10;
+
+void draw_line(const char* text, uint32_t colour, float x, float y) {
+  text_begin();
+  text_draw(text, colour, x, y);
+  text_end();
+}
+
+}  // namespace
+
+void labelleaf(Segment seg) {
+  uint32_t L = font_line_height;
+  float margin = float(CULL_MARGIN_LINES * L);
+  if (LongReal_ltd(seg.lo, double(seg.left - margin)) || LongReal_ged(seg.lo, double(seg.right + margin))) return;
+
+  float x = float(LongReal_asdouble(seg.lo));
+  // The upper end of the strip stroke at x; each text line stands 1.5 line heights higher.
+  float y = (seg.ybottom - seg.ytop) * (x - seg.left) / (seg.right - seg.left) + (seg.ytop - seg.ticklen);
+  for (uint32_t r = 0; r < notation_rows.count; r++) {
+    const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, r);
+    char* text = Ord_display(seg.lower, row.flag);
+    L = font_line_height;
+    y -= float((3 * L) / 2);
+    draw_line(text, LABEL_COLOUR, x - float(L / 4), y);
+    std::free(text);
+  }
+  char* plain = Ord_markup(seg.lower, ORD_DEFAULT_ROW);
+  for (int k = 7; k >= 0; k--) {
+    if (std::strcmp(plain, namedordinals[k].notation) != 0) continue;
+    font_select_named("legend");
+    L = font_line_height;
+    y -= float((3 * L) / 2);
+    draw_line(namedordinals[k].name, NAME_COLOUR, x - float(L / 4), y);
+    font_select_named("normal");
+  }
+  std::free(plain);
+}

@@ -1,0 +1,192 @@
+// Whole frames on a real GL context with scripted input: the overlay's clicks,
+// the arena read-out, font sizes after a resize, and the start-up checks.
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/app.h"
+#include "app/overlay.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "support/gl_env.h"
+#include "support/script.h"
+#include "text/draw.h"
+#include "text/font.h"
+#include "text/markup_text.h"
+#include "text/text_state.h"
+
+namespace {
+
+constexpr double DT = 1.0 / 60.0;
+constexpr uint32_t WHITE = 0xFFFFFF, GREY = 0x808080;
+
+struct FrameFixture : ::testing::Test {
+  AppState app;
+  void SetUp() override {
+    const char* why = "";
+    ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
+    input_reset();
+    app_start(&app);
+  }
+  void TearDown() override {
+    app_finish(&app);
+    input_reset();
+  }
+  void frame() {
+    test_gl_clear();
+    app_frame(&app, DT);
+  }
+  // Text is drawn through a mip-mapped atlas, so only glyph cores reach the
+  // full colour: compare the brightest pixel of a region with what the colour allows.
+  // Largest channel value of the pixels in the text line of height L at y, x in [x0, x1),
+  // counting only pixels whose channels keep the proportions of `colour`.
+  static int brightest(uint32_t colour, int x0, int x1, int y, int L) {
+    int w = 0, h = 0;
+    auto px = test_read_frame(&w, &h);
+    int best = 0;
+    for (int yy = std::max(0, y); yy < std::min(h, y + L); yy++)
+      for (int xx = std::max(0, x0); xx < std::min(w, x1); xx++) {
+        uint32_t p = px[size_t(yy) * w + xx];
+        int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        int cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
+        int m = std::max({r, g, b});
+        int cm = std::max({cr, cg, cb});
+        if (m == 0) continue;
+        // Same hue: each channel is the colour's channel scaled by m / cm, within 8.
+        if (std::abs(r * cm - cr * m) > 8 * cm || std::abs(g * cm - cg * m) > 8 * cm ||
+            std::abs(b * cm - cb * m) > 8 * cm)
+          continue;
+        best = std::max(best, m);
+      }
+    return best;
+  }
+  // x extent of switch j of a row: the same measuring the overlay does.
+  static void switch_span(int j, int* x0, int* x1) {
+    int x = int(text_width("Notation: "));
+    for (int k = 0; k <= j; k++) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%s ", notation_forms[k]);
+      markup_greek(buf);
+      markup_scripts(buf, 0xFFFFFFFFu, 0, 256);
+      int w = int(text_width(buf));
+      if (k == j) {
+        *x0 = x;
+        *x1 = x + w;
+      }
+      x += w;
+    }
+  }
+};
+
+TEST_F(FrameFixture, ClickOnSwitchTogglesOnlyThatFlagOnce) {
+  frame();
+  const int L = int(font_line_height);
+  const int y = window_height - L;  // row 0
+  int x0 = 0, x1 = 0;
+  switch_span(2, &x0, &x1);
+  EXPECT_GT(brightest(WHITE, x0, x1, y, L), 200) << "the omega^alpha switch starts white";
+
+  script_next_frame();
+  script_mouse((x0 + x1) / 2, y + L / 2, MOUSE_LEFT);
+  frame();
+  const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
+  EXPECT_EQ(row.flag[2], 0u);
+  for (int j : {0, 1, 3, 4, 5}) EXPECT_EQ(row.flag[j], 1u) << "column " << j;
+  int level = brightest(GREY, x0, x1, y, L);
+  EXPECT_GT(level, 64) << "the toggled switch is grey in the same frame";
+  EXPECT_LE(level, 0x80);
+
+  script_next_frame();  // the button stays held: no second toggle
+  frame();
+  EXPECT_EQ(GrowArray_at<NotationRow>(&notation_rows, 0).flag[2], 0u);
+
+  script_next_frame();
+  script_mouse((x0 + x1) / 2, y + L / 2, MOUSE_WHEEL_DOWN);  // a wheel turn toggles like a click
+  frame();
+  EXPECT_EQ(GrowArray_at<NotationRow>(&notation_rows, 0).flag[2], 1u);
+}
+
+TEST_F(FrameFixture, AddAndRemoveRows) {
+  frame();
+  const int L = int(font_line_height);
+  const int wA = int(text_width("Add "));
+  int yButtons = window_height - 2 * L;
+  EXPECT_GT(brightest(GREY, 0, wA, yButtons, L), 64) << "Add is drawn";
+  EXPECT_EQ(brightest(GREY, wA, wA + int(text_width("Remove ")), yButtons, L), 0) << "no Remove with one row";
+
+  script_next_frame();
+  script_mouse(wA / 2, yButtons + L / 2, MOUSE_LEFT);
+  frame();
+  ASSERT_EQ(notation_rows.count, 2u);
+  EXPECT_GT(brightest(GREY, wA, wA + int(text_width("Remove ")), yButtons, L), 64) << "Remove drawn in the same frame";
+
+  script_next_frame();
+  script_mouse(0, 0, 0);
+  frame();
+  yButtons = window_height - 3 * L;
+  const int wR = int(text_width("Remove "));
+  script_next_frame();
+  script_mouse(wA + wR / 2, yButtons + L / 2, MOUSE_LEFT);
+  frame();
+  EXPECT_EQ(notation_rows.count, 1u);
+  script_next_frame();
+  script_mouse(wA + wR / 2, window_height - 2 * L + L / 2, 0);
+  script_next_frame();
+  script_mouse(wA + wR / 2, window_height - 2 * L + L / 2, MOUSE_LEFT);
+  frame();
+  EXPECT_EQ(notation_rows.count, 1u) << "Remove cannot be clicked with one row";
+}
+
+TEST_F(FrameFixture, ArenaReadOutWhileMHeld) {
+  script_next_frame();
+  script_key(KEY_M, true);
+  frame();
+  const int L = int(font_line_height);
+  EXPECT_GT(brightest(0xFFC080, window_width / 2, window_width, window_height - L, L), 200);
+  EXPECT_EQ(current_memstack, nullptr) << "the arena is inactive after the label run";
+  uint32_t used, total;
+  MemStack_usage(&app.arena, &used, &total);
+  EXPECT_EQ(used, 0u) << "reset after the read-out";
+  EXPECT_GE(total, 1000000u);
+  script_next_frame();
+  script_key(KEY_M, false);
+  frame();
+  EXPECT_EQ(brightest(0xFFC080, window_width / 2, window_width, window_height - L, L), 0);
+}
+
+TEST_F(FrameFixture, ResizeRescalesFontsAndKeepsMinimumSpan) {
+  frame();
+  EXPECT_EQ(font_line_height, 25u) << "648 high: normal is 25 px";
+  double minspan = app.minspan;
+  reshape(1440, 1080);
+  frame();
+  // 36, 90 and 21.6 px asked for; an earlier variant within 5 % may serve a request.
+  EXPECT_NEAR(font_line_height, 36.0, 1.8) << "1080 high: normal is 36 px";
+  font_select_named("bigger");
+  EXPECT_NEAR(font_line_height, 90.0, 4.5);
+  font_select_named("legend");
+  EXPECT_NEAR(font_line_height, 21.6, 1.1);
+  font_select_named("normal");
+  EXPECT_EQ(app.minspan, minspan);
+  EXPECT_DOUBLE_EQ(minspan, 0.8 * 864);
+  reshape(864, 648);
+}
+
+TEST(FrameStart, ZeroWindowWidthIsFatal) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        const char* why = "";
+        if (!test_gl_open(320, 240, &why)) _exit(3);
+        reshape(0, 240);
+        AppState app;
+        app_start(&app);
+      },
+      ::testing::ExitedWithCode(1), "GRAPHICS\\(\\) macro not called at LOOP start, or no resolution specified");
+}
+
+}  // namespace
