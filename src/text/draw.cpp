@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -49,12 +50,20 @@ uint32_t op_u32(const unsigned char* op) {
 }
 uint16_t op_u16(const unsigned char* op) { return uint16_t(op[0] | (op[1] << 8)); }
 
+// trunc towards zero, saturating: a spec may ask for any scale.
+int32_t trunc_i32(double v) {
+  if (!(v == v)) return 0;
+  if (v >= 2147483647.0) return INT32_MAX;
+  if (v <= -2147483648.0) return INT32_MIN;
+  return int32_t(v);
+}
+
 float spacing_now() { return float(font_line_height) * SPACING_PER_LINE; }
 
 // Whole pixels the pen moves for glyph g: no kerning, so the glyph alone decides.
 int32_t advance(const BitmapFont* base, const FontSpec& spec, float xs, uint32_t g, float spacing) {
   double a = double(xs * float(base->glyph_width[g])) * (double(spec.boldness) + 1.0);
-  return int32_t(double(spacing) + 0.5 + a);
+  return trunc_i32(double(spacing) + 0.5 + a);
 }
 
 bool is_word_end(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -102,7 +111,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
         xs = fs.width * sz;
         ys = sz * fs.height;
         float raised = float(o) * (float(B->max_height) * fs.height);
-        int32_t pn = int32_t(double(raised) + 128.0) / 256;
+        int32_t pn = trunc_i32(double(raised) + 128.0) / 256;
         y = (y + float(p)) - float(pn);
         p = pn;
         glEnd();
@@ -115,7 +124,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     if (g >= FONT_GLYPHS) continue;  // outside the glyph tables: nothing to draw
     if (g == LINE_BREAK) {
       x = x0;
-      y += float(int32_t(double(float(current_font->max_height) * ys) + 0.5) + 1);
+      y += float(trunc_i32(double(float(current_font->max_height) * ys) + 0.5)) + 1.0f;
       continue;
     }
     const float px = x, py = y;

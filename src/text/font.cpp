@@ -351,10 +351,17 @@ void glyph_mip_boost(BitmapFont* f) {
   glPopClientAttrib();
 }
 
+uint32_t font_line_height_of(const BitmapFont* f) {
+  float h = float(f->spec.base->max_height) * f->spec.height;
+  if (!(h > 0.0f)) return 0;
+  if (h >= 4294967296.0f) return UINT32_MAX;
+  return uint32_t(h);
+}
+
 void font_make_current(BitmapFont* f) {
   current_font = f;
   current_spec = f->spec;
-  font_line_height = uint32_t(float(f->spec.base->max_height) * f->spec.height);
+  font_line_height = font_line_height_of(f);
 }
 
 void loadfont(const unsigned char* data, uint32_t length, const char* name) {

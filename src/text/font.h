@@ -75,6 +75,11 @@ void loadfont(const unsigned char* data, uint32_t length, const char* name);
 
 void font_make_current(BitmapFont* font);
 
+// trunc(float(base.max_height) x height) of a record: its line height in pixels.
+// Scales a spec can ask for (negative, huge, not a number) saturate at 0 and
+// the largest value instead of leaving the range.
+uint32_t font_line_height_of(const BitmapFont* font);
+
 // Levels 1 onward of the texture bound to GL_TEXTURE_2D, by box filtering level 0.
 void mipmaps_build();
 // Uploads levels 1 onward of target from level 0 in buffer (rows padded to 4

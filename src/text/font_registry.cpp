@@ -323,7 +323,7 @@ void font_select(FontSpec s) {
   BitmapFont* f = font_variant(s);
   if (f && f != current_font) {
     current_font = f;
-    font_line_height = uint32_t(float(f->spec.base->max_height) * f->spec.height);
+    font_line_height = font_line_height_of(f);
   }
   current_spec = s;
 }

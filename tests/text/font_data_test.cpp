@@ -182,7 +182,7 @@ std::vector<unsigned char> glyphs(std::initializer_list<std::pair<int, int>> siz
   for (auto [w, h] : sizes) {
     d.push_back(uint8_t(w));
     d.push_back(uint8_t(h));
-    d.insert(d.end(), size_t(w) * h, 39);
+    for (int i = 0; i < w * h; i++) d.push_back(39);
   }
   return d;
 }
@@ -213,7 +213,7 @@ TEST(FontPack, RowBreaksCountThePad) {
 
 TEST(FontPack, RecordCutByTheEndOfTheData) {
   std::vector<unsigned char> d = glyphs({{4, 4}, {6, 30}});
-  d.resize(d.size() - 1);  // the second record lacks its last pixel
+  d.pop_back();  // the second record lacks its last pixel
   BitmapFont f{};
   ASSERT_EQ(font_pack(d.data(), uint32_t(d.size()), 2048, &f), 1);
   EXPECT_EQ(f.glyph_width[0], 4u);

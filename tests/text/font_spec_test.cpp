@@ -84,12 +84,15 @@ TEST_F(FontSpecs, LineHeightsOfSelectedSizes) {
     uint32_t line;
   };
   const Case cases[] = {{"fullsize:scale=25px", 25}, {"fullsize:scale=24px", 23}, {"fullsize:scale=36px", 36},
-                        {"fullsize:scale=15px", 15}, {"fullsize:scale=50%", 37}};
+                        {"fullsize:scale=15px", 15}, {"fullsize:scale=50%", 37},
+                        // Sizes no caller asks for saturate instead of leaving the range.
+                        {"fullsize:scale=-2", 0}, {"fullsize:scale=1e30", UINT32_MAX}};
   for (const Case& c : cases) {
     font_registry_clear();  // each size builds its own variant
     register_builtin_metrics();
     font_select(parse(c.text));
     EXPECT_EQ(font_line_height, c.line) << c.text;
+    EXPECT_TRUE(std::isfinite(text_width("Ax"))) << c.text;
   }
 }
 
