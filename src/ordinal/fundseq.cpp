@@ -28,6 +28,29 @@ Ord concat(Ord a, Ord b) {
   return r;
 }
 
+// Element wrappers of the outer levels: each element moves to owned and is
+// replaced by a new array built around it.
+void wrap_after(FundSeq* s, Ord prefix) {
+  for (uint32_t i = 0; i < s->length; i++) {
+    own(s, s->elems[i]);
+    s->elems[i] = concat(prefix, s->elems[i]);
+  }
+}
+
+void wrap_in_arg(FundSeq* s, Ord nu) {
+  for (uint32_t i = 0; i < s->length; i++) {
+    own(s, s->elems[i]);
+    s->elems[i] = Ord_oneterm(1, nu, s->elems[i]);
+  }
+}
+
+void wrap_in_sub(FundSeq* s) {
+  for (uint32_t i = 0; i < s->length; i++) {
+    own(s, s->elems[i]);
+    s->elems[i] = Ord_oneterm(1, s->elems[i], Ord{});
+  }
+}
+
 }  // namespace
 
 FundSeq Ord_fundseq(Ord alpha, uint32_t n) {
@@ -48,10 +71,7 @@ FundSeq Ord_fundseq(Ord alpha, uint32_t n) {
     Ord last = Ord_copyterms(Ord{1, alpha.terms + alpha.count - 1});
     FundSeq s = Ord_fundseq(last, n);
     own(&s, last);
-    for (uint32_t i = 0; i < n; i++) {
-      own(&s, s.elems[i]);
-      s.elems[i] = concat(head, s.elems[i]);
-    }
+    wrap_after(&s, head);
     Ord_freetop(head);
     return s;
   }
@@ -63,10 +83,7 @@ FundSeq Ord_fundseq(Ord alpha, uint32_t n) {
     Ord l0 = Ord_oneterm(first.coef - 1, nu, beta);
     FundSeq s = Ord_fundseq(l1, n);
     own(&s, l1);
-    for (uint32_t i = 0; i < n; i++) {
-      own(&s, s.elems[i]);
-      s.elems[i] = concat(l0, s.elems[i]);
-    }
+    wrap_after(&s, l0);
     Ord_freetop(l0);
     return s;
   }
@@ -83,20 +100,14 @@ FundSeq Ord_fundseq(Ord alpha, uint32_t n) {
     }
     // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
     FundSeq s = Ord_fundseq(beta, n);
-    for (uint32_t i = 0; i < n; i++) {
-      own(&s, s.elems[i]);
-      s.elems[i] = Ord_oneterm(1, nu, s.elems[i]);
-    }
+    wrap_in_arg(&s, nu);
     return s;
   }
 
   // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
   if (Ord_islimit(nu)) {
     FundSeq s = Ord_fundseq(nu, n);
-    for (uint32_t i = 0; i < n; i++) {
-      own(&s, s.elems[i]);
-      s.elems[i] = Ord_oneterm(1, s.elems[i], Ord{});
-    }
+    wrap_in_sub(&s);
     return s;
   }
 

@@ -98,11 +98,17 @@ void power_form(TextOut& o, Ord nu, Ord beta) {
   Ord_freetop(e);
 }
 
+// Start of the longest run at the end of beta of terms psi_m(b) with b < bound.
+uint32_t tail_run(Ord beta, Ord m, Ord bound) {
+  uint32_t h = beta.count;
+  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
+  return h;
+}
+
 // psi_nu(beta) = epsilon_i: the last run of beta whose terms psi_m(b) lie below
 // Omega_m carries the index.
 void epsilon_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
-  uint32_t h = beta.count;
-  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, omega_m) < 0) h--;
+  uint32_t h = tail_run(beta, m, omega_m);
   Ord r = MemStack_alloc(beta.count - h);
   for (uint32_t i = h; i < beta.count; i++) {
     r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, beta.terms[i].arg});
@@ -124,8 +130,7 @@ void veblen_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
   if (nj == 1 && OrdTerm_isfinite(j.terms[0])) j.terms[0].coef++;
 
   Ord bound = Ord_add(x, omega_m);
-  uint32_t h = beta.count;
-  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
+  uint32_t h = tail_run(beta, m, bound);
   Ord r = MemStack_alloc(beta.count - h);
   for (uint32_t i = h; i < beta.count; i++) {
     const Ord b = beta.terms[i].arg;
