@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr double NEG_LN_BASE = -9.210340371976184;
 // Beyond five limbs (about 5e15 pixels) a value is far off screen.
 constexpr uint32_t ASDOUBLE_MAX_LIMBS = 5;
 constexpr double FAR_OFF = 1e20;
+constexpr uint32_t LOCAL_ACC = 128;
 
 uint16_t* alloc_limbs(uint32_t n) { return static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t))); }
 
@@ -34,6 +36,49 @@ int64_t fill_digits(double x, int n, uint16_t* limbs) {
     v = (v - d) * BASE;
   }
   return top;
+}
+
+// A double's limbs. The plot converts the same few doubles (window edges, the
+// minimum width) over and over; the last few conversions are kept, which also
+// spares the comparisons their allocation.
+constexpr uint32_t CONVERSION_MAX_LIMBS = 82;  // the largest double needs 80
+constexpr int CONVERSION_SLOTS = 4;
+struct Conversion {
+  uint64_t bits;
+  uint32_t count;
+  uint16_t limbs[CONVERSION_MAX_LIMBS];
+};
+Conversion conversions[CONVERSION_SLOTS];
+bool conversion_used[CONVERSION_SLOTS];
+int conversion_next = 0;
+
+void fill_conversion(double x, Conversion* c) {
+  // No caller has a reason to pass these; zero keeps the limb count finite.
+  if (!std::isfinite(x)) x = 0.0;
+  double e = std::log(std::fmax(std::fabs(2 * x), 1.0)) * INV_LN_BASE;
+  int n = int(std::floor(e));
+  if (n < 0) n = 0;
+  for (;;) {
+    int64_t top = fill_digits(x, n, c->limbs);
+    // The limb count comes from a logarithm that can land just below an integer
+    // at +-5000 * 10000^n; the top digit then leaves its range at either end.
+    if (top >= 0 && top < BASE) break;
+    n++;
+  }
+  c->count = uint32_t(n + 2);
+}
+
+const Conversion& convert(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  for (int i = 0; i < CONVERSION_SLOTS; i++)
+    if (conversion_used[i] && conversions[i].bits == bits) return conversions[i];
+  Conversion& c = conversions[conversion_next];
+  conversion_used[conversion_next] = true;
+  conversion_next = (conversion_next + 1) % CONVERSION_SLOTS;
+  c.bits = bits;
+  fill_conversion(x, &c);
+  return c;
 }
 
 // An operand as its canonical form would read, without allocating: a redundant
@@ -77,10 +122,8 @@ int compare(LongReal la, LongReal lb) {
 }
 
 int compare_double(LongReal a, double x) {
-  LongReal b = LongReal_fromdouble(x);
-  int c = compare(a, b);
-  LongReal_free(b);
-  return c;
+  const Conversion& c = convert(x);
+  return compare(a, LongReal{c.count, const_cast<uint16_t*>(c.limbs)});
 }
 
 // Coefficient to four decimals: s ~ si + sf/10000 with sf in 0..9999.
@@ -98,20 +141,10 @@ double LongReal_coef(double s) {
 }
 
 LongReal LongReal_fromdouble(double x) {
-  // No caller has a reason to pass these; zero keeps the limb count finite.
-  if (!std::isfinite(x)) x = 0.0;
-  double e = std::log(std::fmax(std::fabs(2 * x), 1.0)) * INV_LN_BASE;
-  int n = int(std::floor(e));
-  if (n < 0) n = 0;
-  for (;;) {
-    LongReal r{uint32_t(n + 2), alloc_limbs(uint32_t(n + 2))};
-    int64_t top = fill_digits(x, n, r.limbs);
-    // The limb count comes from a logarithm that can land just below an integer
-    // at +-5000 * 10000^n; the top digit then leaves its range at either end.
-    if (top >= 0 && top < BASE) return r;
-    LongReal_free(r);
-    n++;
-  }
+  const Conversion& c = convert(x);
+  LongReal r{c.count, alloc_limbs(c.count)};
+  std::memcpy(r.limbs, c.limbs, c.count * sizeof(uint16_t));
+  return r;
 }
 
 LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
@@ -120,7 +153,10 @@ LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
   quantise(t, &ti, &tf);
   const uint32_t la = a.count, lb = b.count;
   const uint32_t m = la > lb ? la : lb;
-  int32_t* acc = static_cast<int32_t*>(std::malloc((m + 1) * sizeof(int32_t)));
+  // Positions stay short (one limb per factor 10000 of zoom): the accumulators
+  // fit on the stack but for extreme numbers.
+  int32_t local[LOCAL_ACC];
+  int32_t* acc = m + 1 <= LOCAL_ACC ? local : static_cast<int32_t*>(std::malloc((m + 1) * sizeof(int32_t)));
   const int16_t* ad = reinterpret_cast<const int16_t*>(a.limbs);
   const int16_t* bd = reinterpret_cast<const int16_t*>(b.limbs);
   for (uint32_t i = 0; i < m; i++) {
@@ -170,7 +206,7 @@ LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
   }
   LongReal r{count, alloc_limbs(count)};
   for (uint32_t i = 0; i < count; i++) r.limbs[i] = uint16_t(acc[i]);
-  std::free(acc);
+  if (acc != local) std::free(acc);
   return r;
 }
 

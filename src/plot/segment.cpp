@@ -15,7 +15,6 @@ int32_t segment_depth = 0;
 int32_t segment_wall_reached = 0;
 int32_t segment_wall_band = 0;
 int32_t segment_wall_warned = 0;
-int32_t segment_retry_warned = 0;
 uint64_t segment_retry_count = 0;
 
 namespace {
@@ -142,11 +141,10 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
       FundSeq_free(s);
       s = fetch(seg.upper, t);
       uint32_t again = skipped(s, seg.lower, t);
+      // Along zoom tours of every region this never fired for a steady view,
+      // so each retry is still reported.
       segment_retry_count++;
-      if (!segment_retry_warned) {
-        segment_retry_warned = 1;
-        report_inner(SOURCE, 242, REPORT_WARNING, RETRY_TEXT, 0);
-      }
+      report_inner(SOURCE, 242, REPORT_WARNING, RETRY_TEXT, 0);
       if (n + again > t) {
         t = n + again;
         continue;

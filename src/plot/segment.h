@@ -39,10 +39,8 @@ extern int32_t segment_wall_reached;
 // The flag as it stood after the last band run (plotline with bandleaf).
 extern int32_t segment_wall_band;
 
-// The soft wall's and the retry's warnings are logged once per run; these tell
-// whether they have been (tests reset them).
+// Whether the soft wall's warning, logged once per run, has been (tests reset it).
 extern int32_t segment_wall_warned;
-extern int32_t segment_retry_warned;
 // Every retry of the fundamental-sequence fetch since the start of the run.
 extern uint64_t segment_retry_count;
 

@@ -41,7 +41,6 @@ struct PlotFixture : ::testing::Test {
     reports.clear();
     report_handler = capture;
     depth_limit = -1;
-    segment_retry_warned = 0;
     Segment cols{};
     cols.left = 0;
     cols.right = 1280;
@@ -176,6 +175,7 @@ TEST_F(PlotFixture, ElementsAtOrBelowLowerAreSkipped) {
     uint32_t lower;
     bool retries;
   } cases[] = {{1, false}, {2, true}, {7, true}};
+  const uint64_t retries_before = segment_retry_count;
   for (const Case& c : cases) {
     calls.clear();
     uint64_t retries = segment_retry_count;
@@ -197,11 +197,12 @@ TEST_F(PlotFixture, ElementsAtOrBelowLowerAreSkipped) {
     }
   }
   calls.clear();
-  // Warned once for the whole run.
+  // Every retry is reported.
   size_t warnings = 0;
   for (const ReportRecord& r : reports)
     if (r.kind == REPORT_WARNING && std::string(r.text) == "Retry loop needed in segment()") warnings++;
-  EXPECT_EQ(warnings, 1u);
+  EXPECT_EQ(warnings, segment_retry_count - retries_before);
+  EXPECT_EQ(warnings, 2u);
 }
 
 // The whole line in heap mode and with an arena, as the frame loop runs it:

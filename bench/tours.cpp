@@ -1,0 +1,262 @@
+// tours.cpp: zoom tours of the whole frame loop at 1280 x 960 with scripted
+// input and a fixed frame time of 1/60 s, in heap mode and with M held.
+//   [heap count]  every malloc of the process, for allocs_per_frame
+//   [tours]       the scripts: home zoom, zooms towards named ordinals, a walk
+//   [run]         one benchmark per tour and mode, Tour/<tour>/<mode>
+//
+// Per frame three times are taken: the frame's own work (app_frame: view
+// update, band, label and focus runs, strip, overlay, text, every GL call on
+// the real context) is p50_ms / p99_ms / max_ms; work plus the present step
+// (glFinish and swap, where software rasterisation happens) gives
+// whole_fps; and, after the present, the band and label runs once more alone
+// on the same view (plot_p50_ms, plot_p99_ms) in the frame's mode, which
+// also measures the arena the frame needed (arena_bytes, the peak).
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "bench_common.h"
+#include "core/memstack.h"
+#include "ordinal/ord.h"
+#include "platform/input.h"
+#include "platform/window.h"
+#include "plot/labels.h"
+#include "plot/locate.h"
+#include "plot/segment.h"
+#include "plot/strip.h"
+#include "text/text_state.h"
+
+// ---- [heap count] ----
+// The sanitizers bring their own allocator; there the count stays 0.
+namespace {
+std::atomic<uint64_t> heap_allocs{0};
+}  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* malloc(size_t n) noexcept {
+  heap_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t s) noexcept {
+  heap_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(n, s);
+}
+void* realloc(void* p, size_t n) noexcept {
+  heap_allocs.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, n);
+}
+void free(void* p) noexcept { __libc_free(p); }
+}
+#endif
+
+namespace {
+
+// ---- [tours] ----
+
+constexpr double FRAME_TIME = 1.0 / 60;
+constexpr int HOME_FRAMES = 60 * 60;    // 60 s of Z
+constexpr int TOWARDS_FRAMES = 40 * 60;  // 40 s of Shift+Z
+constexpr int WALK_FRAMES = 60 * 60;
+constexpr uint64_t WALK_SEED = 20261218;
+
+// psi_0(Omega_nu): a one-term psi_0 of an argument-0 Omega_nu term.
+Ord psi0_of_big_omega(Ord nu) { return Ord_oneterm(1, Ord{}, Ord_oneterm(1, nu, Ord{})); }
+
+struct Tour {
+  const char* name;
+  int frames;
+  Ord (*target)();  // null: the view is not held on an ordinal
+  double offset;     // the target's place relative to the centre line, pixels
+};
+
+const Tour TOURS[] = {
+    {"home", HOME_FRAMES, nullptr, 0.0},
+    {"epsilon0", TOWARDS_FRAMES, [] { return psi0_of_big_omega(Ord_natural(1)); }, 0.0},
+    {"psi0_Omega2", TOWARDS_FRAMES, [] { return psi0_of_big_omega(Ord_natural(2)); }, 0.0},
+    {"psi0_Omegaomega", TOWARDS_FRAMES,
+     [] { return psi0_of_big_omega(Ord_oneterm(1, Ord{}, Ord_natural(1))); }, 0.0},
+    // The right end one pixel right of the centre: zooming in from its left.
+    {"psi0I", TOWARDS_FRAMES, locate_top, 1.0},
+    {"walk", WALK_FRAMES, nullptr, 0.0},
+};
+
+// Sets what is held in the coming frame, as the pump would leave it.
+void next_frame_input() {
+  for (int i = 0; i < KEY_TABLE_SIZE; i++) prev_key_table[i] = key_table[i];
+  prev_mouse_buttons = mouse_buttons;
+  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
+}
+void hold(int key, bool down) {
+  key_table[key] = down ? 1 : 0;
+  ctrl = key_table[KEY_LCTRL] | key_table[KEY_RCTRL];
+  shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
+}
+
+// The walk: zooms in and out (with and without Shift), arrow pans and drags in
+// the middle band, each held for a random stretch.
+struct Walk {
+  std::mt19937_64 rng{WALK_SEED};
+  int left = 0;  // frames the current move lasts
+  int move = 0;
+  void step() {
+    if (left-- <= 0) {
+      for (int k : {KEY_Z, KEY_X, KEY_LSHIFT, KEY_RIGHT, KEY_LEFT}) hold(k, false);
+      mouse_buttons = 0;
+      move = int(rng() % 8);
+      left = 10 + int(rng() % 110);
+      switch (move) {
+        case 0: case 1: hold(KEY_Z, true); break;
+        case 2: hold(KEY_Z, true); hold(KEY_LSHIFT, true); break;
+        case 3: hold(KEY_X, true); break;
+        case 4: hold(KEY_RIGHT, true); break;
+        case 5: hold(KEY_LEFT, true); break;
+        default: break;  // a drag, below
+      }
+    }
+    if (move >= 6) {  // drag from the centre: the offsets are the motion of this frame
+      mouse_buttons = MOUSE_LEFT;
+      const int32_t dx = move == 6 ? int32_t(rng() % 41) - 20 : 0;
+      const int32_t dy = move == 7 ? int32_t(rng() % 21) - 10 : 0;
+      mouse_x = window_width / 2 + dx;
+      mouse_y = window_height / 2 + dy;
+    }
+  }
+};
+
+// ---- [run] ----
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  size_t i = size_t(p * double(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+bool tour_window() {
+  if (!window && !GRAPHICS(BENCH_WIDTH, BENCH_HEIGHT, "ordline-bench")) return false;
+  SDL_SetWindowSize(window, BENCH_WIDTH, BENCH_HEIGHT);
+  reshape(BENCH_WIDTH, BENCH_HEIGHT);
+  glLoadIdentity();
+  return true;
+}
+
+// The band and label runs alone on the frame's view and in its mode.
+double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
+  Segment view = app->view;
+  view.lo = app->left_x;
+  view.hi = app->right_x;
+  const auto t0 = std::chrono::steady_clock::now();
+  if (arena_mode) current_memstack = &app->arena;
+  resetcolumns(view);
+  view.minwidth = 1.0f;
+  plotline(bandleaf, view);
+  view.minwidth = float(5 * font_line_height);
+  plotline(labelleaf, view);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  if (arena_mode) {
+    uint32_t total = 0;
+    MemStack_usage(&app->arena, arena_used, &total);
+    MemStack_reset(&app->arena);
+    current_memstack = nullptr;
+  }
+  return ms;
+}
+
+void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
+  if (!tour_window()) {
+    state.SkipWithError("no display: run under Xvfb (make bench)");
+    return;
+  }
+  for (auto _ : state) {
+    input_reset();
+    depth_limit = -1;
+    AppState app;
+    app_start(&app);
+    Ord target = tour->target ? tour->target() : Ord{};
+    if (tour->target && !locate_recentre(target, &app.left_x, &app.right_x, BENCH_WIDTH / 2 + tour->offset)) {
+      state.SkipWithError("the tour's ordinal cannot be located");
+      break;
+    }
+    Walk walk;
+    std::vector<double> work, plot;
+    work.reserve(size_t(tour->frames));
+    plot.reserve(size_t(tour->frames));
+    double whole = 0;
+    uint64_t allocs = 0, term_allocs = 0;
+    uint32_t arena_peak = 0;
+    int wall_frames = 0;
+    hold(KEY_M, arena_mode);
+    if (tour->target || tour == &TOURS[0]) hold(KEY_Z, true);
+    if (tour->target) hold(KEY_LSHIFT, true);
+    for (int i = 0; i < tour->frames; i++) {
+      next_frame_input();
+      if (!tour->target && tour != &TOURS[0]) walk.step();
+      const uint64_t a0 = heap_allocs.load(std::memory_order_relaxed), t0 = memstack_heap_allocs;
+      const auto c0 = std::chrono::steady_clock::now();
+      app_frame(&app, FRAME_TIME);
+      const auto c1 = std::chrono::steady_clock::now();
+      allocs += heap_allocs.load(std::memory_order_relaxed) - a0;
+      term_allocs += memstack_heap_allocs - t0;
+      app_present();
+      const auto c2 = std::chrono::steady_clock::now();
+      work.push_back(std::chrono::duration<double, std::milli>(c1 - c0).count());
+      whole += std::chrono::duration<double>(c2 - c0).count();
+      wall_frames += segment_wall_band != 0;
+
+      // Outside every timing: the plot runs alone, then a clean buffer again.
+      uint32_t used = 0;
+      plot.push_back(plot_runs(&app, arena_mode, &used));
+      arena_peak = std::max(arena_peak, used);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glLoadIdentity();
+      glFinish();
+      // The user keeps the ordinal under the centre as the zoom goes on.
+      if (tour->target) (void)locate_recentre(target, &app.left_x, &app.right_x, BENCH_WIDTH / 2 + tour->offset);
+    }
+    if (tour->target) Ord_free(target);
+    const double n = double(tour->frames);
+    state.counters["p50_ms"] = percentile(work, 0.50);
+    state.counters["p99_ms"] = percentile(work, 0.99);
+    state.counters["max_ms"] = percentile(work, 1.0);
+    state.counters["arena_bytes"] = double(arena_peak);
+    state.counters["allocs_per_frame"] = double(allocs) / n;
+    state.counters["term_allocs_per_frame"] = double(term_allocs) / n;
+    state.counters["plot_p50_ms"] = percentile(plot, 0.50);
+    state.counters["plot_p99_ms"] = percentile(plot, 0.99);
+    state.counters["whole_fps"] = n / whole;
+    state.counters["wall_frames"] = wall_frames;
+    state.counters["end_limbs"] = app.right_x.count;
+    input_reset();
+    app_finish(&app);
+  }
+}
+
+struct Registrar {
+  Registrar() {
+    for (const Tour& t : TOURS) {
+      for (bool arena_mode : {false, true}) {
+        std::string name = std::string("Tour/") + t.name + (arena_mode ? "/arena" : "/heap");
+        benchmark::RegisterBenchmark(name.c_str(), run_tour, &t, arena_mode)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  }
+} registrar;
+
+}  // namespace
