@@ -78,18 +78,18 @@ BitmapFont* make_placeholder(const char* text) {
 
 enum class Unit { NONE, PIXELS, PERCENT, DEGREES };
 
-// The unit of a value: "px" anywhere, else "%" anywhere, else (skew only) the
-// degree byte 0xB0 anywhere, the last byte of the UTF-8 degree sign too.
+// The unit of a value: "px" anywhere, else (skew only) the degree byte 0xB0
+// anywhere (the last byte of the UTF-8 degree sign too), else "%" anywhere.
 Unit value_unit(const char* value, size_t n, bool degrees) {
   for (size_t i = 0; i + 1 < n; i++)
     if (value[i] == 'p' && value[i + 1] == 'x') return Unit::PIXELS;
-  if (std::memchr(value, '%', n)) return Unit::PERCENT;
   if (degrees && std::memchr(value, 0xB0, n)) return Unit::DEGREES;
+  if (std::memchr(value, '%', n)) return Unit::PERCENT;
   return Unit::NONE;
 }
 
 constexpr double DEGREE = 0.017453292519943295;
-constexpr float ITALIC_SKEW = 0.4f;
+constexpr double ITALIC_SKEW = 0.4;
 
 // Applies one modifier (key and value, value null when there is no "=").
 void apply_modifier(FontSpec* s, const char* key, size_t keylen, const char* value, size_t valuelen) {
@@ -130,7 +130,7 @@ void apply_modifier(FontSpec* s, const char* key, size_t keylen, const char* val
     return;
   }
   if (is("italic")) {
-    s->skew = float(s->skew + double(ITALIC_SKEW));
+    s->skew = float(s->skew + ITALIC_SKEW);
     return;
   }
 

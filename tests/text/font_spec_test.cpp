@@ -54,6 +54,7 @@ TEST_F(FontSpecs, ParseCases) {
       {"fullsize:skew=30\xb0", 1, 1, 0.57735026f, 0},
       {"fullsize:angle=30\xc2\xb0", 1, 1, 0.57735026f, 0},
       {"fullsize:skew=30", 1, 1, 30, 0},
+      {"fullsize:skew=30%\xb0", 1, 1, 0.57735026f, 0},  // degrees before percent
       {"fullsize:skew=10%:skew=37px", 1, 1, 0.6f, 0},
       {"fullsize:boldness=10%:boldness=1", 1, 1, 0, 1.1f},
       {"fullsize:scale=2:normal", 1, 1, 0, 0},
