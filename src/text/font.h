@@ -25,7 +25,7 @@ struct FontSpec {
 };
 static_assert(sizeof(FontSpec) == 32, "FontSpec is compared as 32 bytes");
 
-// The starting point of every parsed specification.
+// The starting point of every parsed font name string.
 constexpr FontSpec FONT_SPEC_DEFAULT = {nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0, 0};
 
 struct BitmapFont {
@@ -108,7 +108,7 @@ extern int32_t font_last_mipmap_path;
 
 // 1 when a registered font's name equals the spec's name part (case ignored).
 int32_t font_exists(const char* spec);
-// The FontSpec of a specification "name:modifier:key=value...".
+// The FontSpec of a font name string "name:modifier:key=value...".
 void font_parse_spec(const char* text, FontSpec* out);
 // How well record g fits the wanted spec s; above 0 means it fits.
 float font_variant_score(const FontSpec* s, const BitmapFont* g);

@@ -25,7 +25,7 @@ void registry_append(BitmapFont* f) {
 
 // ---- [lookup] ----
 
-// Length of the name part of a specification: up to the first colon.
+// Length of the name part of a font name string: up to the first colon.
 size_t name_length(const char* spec) {
   const char* colon = std::strchr(spec, ':');
   return colon ? size_t(colon - spec) : std::strlen(spec);

@@ -1,4 +1,4 @@
-// Specifications, variant scores, reuse, selection and deletion over the
+// Font name strings, variant scores, reuse, selection and deletion over the
 // built-in metrics (no texture needed), and text measuring.
 #include <gtest/gtest.h>
 
