@@ -101,10 +101,10 @@ int cmd_fs(const Word* w, size_t n, Failure& f) {
   if (Ord_issucc(a)) return f.fail(w[1].col, "a successor ordinal has no fundamental sequence");
 
   // The elements' texts are not known before they are built, and a deep
-  // sequence's grow fast: build 64, then twice as many each round, until all N
+  // sequence's grow fast: build 16, then twice as many each round, until all N
   // fit or the answer or the arena passes its bound.
   size_t base = arena_used();
-  for (uint32_t k = count < 64 ? count : 64;; k = k * 2 < count ? k * 2 : count) {
+  for (uint32_t k = count < 16 ? count : 16;; k = k * 2 < count ? k * 2 : count) {
     GrowArray_create(&ord_worklist, sizeof(Ord));
     FundSeq s = Ord_fundseq(a, k);
     GrowArray_release(&ord_worklist);
@@ -130,7 +130,7 @@ int cmd_fs(const Word* w, size_t n, Failure& f) {
     }
     // The next round holds at least twice the elements, each at least as big.
     if ((arena_used() - base) * 4 > CALC_MAX_ARENA) {
-      return f.fail(w[1].col, "the expansion needs more than 1 GiB of ordinal terms");
+      return f.fail(w[1].col, "the expansion needs more than 512 MiB of ordinal terms");
     }
     MemStack_reset(calc_arena());
     if (!parse_word(w[1], &a, f)) return 0;

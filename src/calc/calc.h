@@ -13,7 +13,7 @@ constexpr size_t CALC_MAX_ANSWER = 16u << 20;
 // Longest command line read from standard input.
 constexpr size_t CALC_MAX_LINE = 1u << 20;
 // Most arena bytes one command may use for its ordinals.
-constexpr size_t CALC_MAX_ARENA = size_t(1) << 30;
+constexpr size_t CALC_MAX_ARENA = size_t(512) << 20;
 
 extern const char* const CALC_USAGE;
 

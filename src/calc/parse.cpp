@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/growarray.h"
 #include "core/memstack.h"
@@ -182,6 +183,7 @@ bool parse_term(Parser& p, Piece& out) {
       out.value = Ord{};
       continue;
     }
+    if (k == 1) continue;
     uint64_t c = uint64_t(a.terms[0].coef) * k;
     if (c > CALC_MAX_NATURAL) return p.fail(at, "coefficient above 4294967294");
     Ord r = p.keep(Ord_copyterms(a));
@@ -191,25 +193,39 @@ bool parse_term(Parser& p, Piece& out) {
   return true;
 }
 
+// A + B + ... as Ord_add would combine them from the left, in one pass: each
+// summand absorbs the lesser terms before it and merges an equal one, so a long
+// sum costs linear time instead of one copy of the whole sum per "+".
 bool parse_sum(Parser& p, Piece& out) {
   if (!parse_term(p, out)) return false;
+  if (p.peek() != '+') return true;
+  std::vector<OrdTerm> acc(out.value.terms, out.value.terms + out.value.count);
   while (p.peek() == '+') {
     size_t at = p.pos++;
     Piece next;
     if (!parse_term(p, next)) return false;
     if (!no_bare_i(p, out) || !no_bare_i(p, next)) return false;
-    Ord a = out.value, b = next.value;
-    if (a.count && b.count) {
-      // Ord_add merges an equal leading psi part by adding coefficients.
-      uint32_t kept = a.count;
-      while (kept > 0 && Ord_compareterm(a.terms[kept - 1], b.terms[0]) < 0) kept--;
-      if (kept > 0 && Ord_compareterm(a.terms[kept - 1], b.terms[0]) == 0 &&
-          uint64_t(a.terms[kept - 1].coef) + b.terms[0].coef > CALC_MAX_NATURAL) {
-        return p.fail(at, "sum whose coefficient passes 4294967294");
+    Ord b = next.value;
+    if (b.count == 0) continue;
+    OrdTerm lead = b.terms[0];
+    while (!acc.empty()) {
+      int32_t r = Ord_compareterm(acc.back(), lead);
+      if (r > 0) break;
+      if (r == 0) {
+        if (uint64_t(acc.back().coef) + lead.coef > CALC_MAX_NATURAL) {
+          return p.fail(at, "sum whose coefficient passes 4294967294");
+        }
+        lead.coef += acc.back().coef;
       }
+      acc.pop_back();
     }
-    out.value = p.keep(Ord_add(a, b));
+    acc.push_back(lead);
+    acc.insert(acc.end(), b.terms + 1, b.terms + b.count);
   }
+  Ord sum = p.keep(MemStack_alloc(uint32_t(acc.size())));
+  if (!acc.empty()) std::memcpy(static_cast<void*>(sum.terms), acc.data(), sizeof(OrdTerm) * acc.size());
+  out.value = sum;
+  out.bare_i = false;
   return true;
 }
 

@@ -79,6 +79,8 @@ TEST(CalcOneShot, Answers) {
       {{"show", "Omega", "111110"}, "psi_{1}(0)\n"},
       {{"show", "omega+omega+3", "101111"}, "omega+omega+3\n"},
       {{"show", "1+omega"}, "omega\n"},
+      {{"show", "omega.2+3+omega+1+omega+Omega.2+omega.4+Omega+7"}, "Omega.3+7\n"},
+      {{"show", "(omega.2+3).3"}, "omega.6+3\n"},
       {{"cat", "psi_{0}(I)"}, "9 Bachmann-Howard ordinals\n"},
       {{"cat", "0"}, "1 Zero\n"},
       {{"cat", "psi_{0}(psi_{1}(psi_{1}(Omega)))"}, "8 Feferman-Schutte ordinals\n"},
@@ -160,6 +162,17 @@ TEST(CalcStdin, OneAnswerLinePerCommandInOrder) {
             "10 Buchholz ordinals\n"
             "error: column 4: answer longer than 16 MiB\n"
             "Omega_{2}\n");
+}
+
+TEST(CalcStdin, LongSumsAreCombinedWithoutCopyingThemPerTerm) {
+  // 35000 summands: adding them one by one into new arrays would need some
+  // 24 GB of terms and end the run on an exhausted arena.
+  std::string sum;
+  for (int k = 35000; k > 1; k--) sum += "psi_{0}(" + std::to_string(k) + ")+";
+  sum += "omega+5";
+  CalcRun r = calc({}, "cmp " + sum + " " + sum + "\nshow psi_{0}(3)+psi_{0}(2)+omega+5\n");
+  EXPECT_EQ(r.status, 0) << r.out.substr(0, 200);
+  EXPECT_EQ(r.out, "0\nomega^{3}+omega^{2}+omega+5\n");
 }
 
 TEST(CalcStdin, OverlongLineIsRefusedAndTheNextLineAnswered) {
