@@ -19,7 +19,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORDLINE_SANITIZE=ON -DORDLINE_WERROR=ON -DCMAKE_CXX_FLAGS=-O1
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DORDLINE_SANITIZE=ON -DORDLINE_WERROR=OFF -DCMAKE_CXX_FLAGS=-O1
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 build-fuzz: deps

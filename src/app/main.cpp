@@ -1,3 +1,12 @@
 #include "app/app.h"
+#include "core/bigstack.h"
 
-int main(int, char**) { return app_main(); }
+namespace {
+int status = 0;
+void run(void*) { status = app_main(); }
+}  // namespace
+
+int main(int, char**) {
+  run_with_big_stack(run, nullptr);
+  return status;
+}

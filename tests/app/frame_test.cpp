@@ -177,6 +177,8 @@ TEST_F(FrameFixture, ResizeRescalesFontsAndKeepsMinimumSpan) {
 }
 
 TEST(FrameStart, ZeroWindowWidthIsFatal) {
+  // Mesa's rasteriser threads do not survive a plain fork: the child re-executes.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         dup2(2, 1);

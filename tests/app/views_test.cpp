@@ -9,6 +9,7 @@
 
 #include "app/app.h"
 #include "calc/parse.h"
+#include "core/bigstack.h"
 #include "ordinal/ord.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -70,10 +71,27 @@ TEST_P(DeepView, NamedOrdinalCarriesItsNameAtTheCentre) {
   app.left_x = left;
   app.right_x = right;
 
-  test_gl_clear();
-  app_frame(&app, 1.0 / 60.0);
-  int W = 0, H = 0;
-  auto px = test_read_frame(&W, &H);
+  // Deep views mean deeply nested ordinals: the frame runs on the big stack the
+  // viewer itself uses, with the GL context moved over to that thread.
+  struct Job {
+    AppState* app;
+    std::vector<uint32_t> px;
+    int W = 0, H = 0;
+  } job{&app, {}, 0, 0};
+  SDL_GL_MakeCurrent(window, nullptr);
+  run_with_big_stack(
+      [](void* p) {
+        Job* j = static_cast<Job*>(p);
+        SDL_GL_MakeCurrent(window, gl_context);
+        test_gl_clear();
+        app_frame(j->app, 1.0 / 60.0);
+        j->px = test_read_frame(&j->W, &j->H);
+        SDL_GL_MakeCurrent(window, nullptr);
+      },
+      &job);
+  SDL_GL_MakeCurrent(window, gl_context);
+  const int W = job.W, H = job.H;
+  const std::vector<uint32_t>& px = job.px;
   Screenshot shot;
   shot.width = W;
   shot.height = H;

@@ -1,0 +1,15 @@
+// Running a function on a stack large enough for the deepest ordinals. The
+// engine recurses once per nesting level of an ordinal, and zooming far into
+// the line reaches ordinals nested a thousand levels and more; a default 8 MB
+// stack (less under AddressSanitizer's large frames) is not enough for that.
+#pragma once
+#include <cstddef>
+
+// Stack size for the frame loop and the calculator: address space is reserved,
+// only the pages the recursion touches are used.
+constexpr size_t BIGSTACK_BYTES = size_t(1) << 30;
+
+// Runs fn(arg) on a fresh thread with a stack of `bytes` and waits for it; the
+// calling thread does nothing meanwhile, so everything still runs on one thread
+// at a time. Falls back to calling fn directly if no such thread can be made.
+void run_with_big_stack(void (*fn)(void*), void* arg, size_t bytes = BIGSTACK_BYTES);
