@@ -4,6 +4,9 @@
 //   [segment]    cull, leaf tests, count, fetch, skip, retry, pieces
 #include "plot/segment.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "core/growarray.h"
 #include "core/memstack.h"
 #include "diag/report.h"
@@ -48,12 +51,31 @@ uint32_t skipped(const FundSeq& s, Ord lower, uint32_t t) {
   return i;
 }
 
+// Cut points of the open expansions, each level's above its parent's: the
+// counting pass keeps its points so the pieces can reuse them.
+std::vector<LongReal> cut_points;
+
+// Point k of the level whose points start at base: p(0) = lo, p(k+1) = next cut.
+LongReal cut_at(std::size_t base, uint32_t k, LongReal lo, LongReal hi) {
+  if (k == 0) return lo;
+  while (cut_points.size() < base + k) {
+    LongReal last = cut_points.size() == base ? lo : cut_points.back();
+    cut_points.push_back(next_cut(hi, last));
+  }
+  return cut_points[base + k - 1];
+}
+
+void drop_cuts(std::size_t base) {
+  for (std::size_t k = base; k < cut_points.size(); k++) LongReal_free(cut_points[k]);
+  cut_points.resize(base);
+}
+
 // Counts the cut points on screen and before stop, the tested point lagging
 // one step behind (p0, p0, p1, p2, ...). Stops at the bound instead of going on.
-uint32_t count_cuts(LongReal lo, LongReal hi, LongReal stop, float right) {
+uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, float right) {
   uint32_t n = 0;
-  LongReal tested = lo;  // borrowed while it is lo
   for (;;) {
+    LongReal tested = cut_at(base, n < 2 ? 0 : n - 1, lo, hi);
     if (!LongReal_lt(tested, stop) || !LongReal_ltd(tested, right)) break;
     if (n > SEGMENT_MAX_PASSES) {
       wall_this_run = 1;
@@ -63,14 +85,8 @@ uint32_t count_cuts(LongReal lo, LongReal hi, LongReal stop, float right) {
       }
       break;
     }
-    if (n >= 1) {
-      LongReal next = next_cut(hi, tested);
-      if (n >= 2) LongReal_free(tested);
-      tested = next;
-    }
     n++;
   }
-  if (n >= 2) LongReal_free(tested);
   return n;
 }
 
@@ -129,7 +145,8 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
   LongReal stop = LongReal_lincomb(seg.hi, min, 1.0, -1.0);
   LongReal_free(min);
 
-  const uint32_t n = count_cuts(seg.lo, seg.hi, stop, seg.right);
+  const std::size_t base = cut_points.size();
+  const uint32_t n = count_cuts(base, seg.lo, seg.hi, stop, seg.right);
 
   uint32_t t = n + 2;
   FundSeq s = fetch(seg.upper, t);
@@ -154,36 +171,33 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
     }
   }
 
-  // c(0) = lo (borrowed), c(1) = the first cut, c(j+1) = next_cut(c(j)); the
-  // tested point lags like the count's: c(0), c(0), c(1), ...
-  LongReal before{}, cur = seg.lo;
-  uint32_t j = 0;
-  for (;; j++) {
-    LongReal tested = j < 2 ? seg.lo : before;
+  // The first cut: behind a successor the first piece takes the usual share;
+  // behind a limit (or nothing) it widens with every first piece in a row.
+  double near = CUT_NEAR, far = CUT_FAR;
+  if (!(t > i && Ord_issucc(s.elems[i]))) {
+    far = CUT_FAR * w;
+    near = 1.0 - far;
+  }
+  // c(0) = lo, c(1) = the first cut, c(j+1) = next_cut(c(j)). When the first cut
+  // is the counting pass's p(1) (same coefficients to four decimals), every c(j)
+  // is p(j) and the counted points serve as they are.
+  const bool same = LongReal_coef(near) == LongReal_coef(CUT_NEAR) && LongReal_coef(far) == LongReal_coef(CUT_FAR);
+  if (!same) {
+    drop_cuts(base);
+    cut_points.push_back(LongReal_lincomb(seg.hi, seg.lo, near, far));
+  }
+  // The tested point lags like the count's: c(0), c(0), c(1), ...
+  for (uint32_t j = 0;; j++) {
+    LongReal tested = cut_at(base, j < 2 ? 0 : j - 1, seg.lo, seg.hi);
     if (!LongReal_lt(tested, stop) || !LongReal_ltd(tested, seg.right) || i + j >= t) break;
-    LongReal next;
-    if (j > 0) {
-      next = next_cut(seg.hi, cur);
-    } else if (t > i && Ord_issucc(s.elems[i])) {
-      // Behind a successor the first piece takes the usual share ...
-      next = next_cut(seg.hi, seg.lo);
-    } else {
-      // ... behind a limit (or nothing) it widens with every first piece in a row.
-      const double f = CUT_FAR * w;
-      next = LongReal_lincomb(seg.hi, seg.lo, 1.0 - f, f);
-    }
     Segment piece = seg;
-    piece.lo = cur;
-    piece.hi = next;
+    piece.hi = cut_at(base, j + 1, seg.lo, seg.hi);
+    piece.lo = cut_at(base, j, seg.lo, seg.hi);
     piece.lower = j == 0 ? seg.lower : s.elems[i + j - 1];
     piece.upper = s.elems[i + j];
     segment(callback, j == 0 ? firstrun + 1 : 0, piece);
-    if (j >= 2) LongReal_free(before);
-    before = cur;
-    cur = next;
   }
-  if (j >= 2) LongReal_free(before);
-  if (j >= 1) LongReal_free(cur);
+  drop_cuts(base);
 
   LongReal_free(stop);
   FundSeq_free(s);
