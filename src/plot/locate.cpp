@@ -6,23 +6,17 @@
 
 #include "core/growarray.h"
 #include "ordinal/fundseq.h"
+#include "plot/segment.h"
 
 namespace {
 
-// Same cut coefficients as segment's.
-constexpr double CUT_NEAR = 0.29829617100000005;
-constexpr double CUT_FAR = 0.701703829;
+constexpr double CUT_NEAR = SEGMENT_CUT_NEAR;
+constexpr double CUT_FAR = SEGMENT_CUT_FAR;
 // Largest zoom applied in one step of locate_view: within LongReal_lincomb's limits.
 constexpr double VIEW_STEP = 1000.0;
 // The home view: the line from 10 % to 90 % of the width.
 constexpr double HOME_LEFT = 0.1, HOME_RIGHT = 0.9;
 
-FundSeq fetch(Ord upper, uint32_t t) {
-  GrowArray_create(&ord_worklist, 16);
-  FundSeq s = Ord_fundseq(upper, t);
-  GrowArray_release(&ord_worklist);
-  return s;
-}
 
 LongReal copy(LongReal a) {
   LongReal zero = LongReal_fromdouble(0.0);
@@ -39,12 +33,12 @@ int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t
   if (depth == 0 || upper.count == 0 || Ord_issucc(upper)) return 0;
   // Enough elements to pass the target: grow the request until one is >= it.
   uint32_t t = 8;
-  FundSeq s = fetch(upper, t);
+  FundSeq s = segment_fetch(upper, t);
   for (;;) {
     if (Ord_compare(s.elems[t - 1], target) >= 0) break;
     FundSeq_free(s);
     t *= 2;
-    s = fetch(upper, t);
+    s = segment_fetch(upper, t);
   }
   uint32_t i = 0;
   while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;

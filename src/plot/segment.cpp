@@ -22,10 +22,8 @@ uint64_t segment_retry_count = 0;
 
 namespace {
 
-// Each cut keeps 0.7017 of what is left towards hi and gives 0.2983 to the piece:
-// the pieces shrink geometrically, about log(D/minwidth)/0.354 of them.
-constexpr double CUT_NEAR = 0.29829617100000005;
-constexpr double CUT_FAR = 0.701703829;
+constexpr double CUT_NEAR = SEGMENT_CUT_NEAR;
+constexpr double CUT_FAR = SEGMENT_CUT_FAR;
 const char* const SOURCE = "PlotSegment2";
 const char* const WALL_TEXT =
     "segment(): more than 1000 converging ticks; the view is at its zoom limit and will not zoom in further";
@@ -38,12 +36,6 @@ int32_t wall_this_run = 0;
 // p(j+1) = 0.2983 hi + 0.7017 p(j): the next cut towards hi.
 LongReal next_cut(LongReal hi, LongReal p) { return LongReal_lincomb(hi, p, CUT_NEAR, CUT_FAR); }
 
-FundSeq fetch(Ord upper, uint32_t t) {
-  GrowArray_create(&ord_worklist, 16);
-  FundSeq s = Ord_fundseq(upper, t);
-  GrowArray_release(&ord_worklist);
-  return s;
-}
 
 uint32_t skipped(const FundSeq& s, Ord lower, uint32_t t) {
   uint32_t i = 0;
@@ -91,6 +83,13 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
 }
 
 }  // namespace
+
+FundSeq segment_fetch(Ord upper, uint32_t n) {
+  GrowArray_create(&ord_worklist, 16);
+  FundSeq s = Ord_fundseq(upper, n);
+  GrowArray_release(&ord_worklist);
+  return s;
+}
 
 void plotline(SegmentCallback callback, Segment view) {
   // psi_0(I): the term (1, 0, I), I being (ORD_I, [(ORD_I, 0, 0)], 0).
@@ -149,14 +148,14 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
   const uint32_t n = count_cuts(base, seg.lo, seg.hi, stop, seg.right);
 
   uint32_t t = n + 2;
-  FundSeq s = fetch(seg.upper, t);
+  FundSeq s = segment_fetch(seg.upper, t);
   uint32_t i = skipped(s, seg.lower, t);
   // Many elements at or below lower: fetch again, far enough to cover the cuts.
   if (i > 2) {
     t = n + i;
     for (;;) {
       FundSeq_free(s);
-      s = fetch(seg.upper, t);
+      s = segment_fetch(seg.upper, t);
       uint32_t again = skipped(s, seg.lower, t);
       // Along zoom tours of every region this never fired for a steady view,
       // so each retry is still reported.

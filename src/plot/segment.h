@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "longreal/longreal.h"
+#include "ordinal/fundseq.h"
 #include "ordinal/ord.h"
 
 // One screen interval of the line, passed by value. The LongReals and Ords are
@@ -29,6 +30,11 @@ extern int32_t depth_limit;
 // Expansions open on the current recursion path; 0 after every plotline.
 extern int32_t segment_depth;
 
+// Each cut keeps 0.7017 of what is left towards hi and gives 0.2983 to the piece:
+// the pieces shrink geometrically, about log(D/minwidth)/0.354 of them.
+constexpr double SEGMENT_CUT_NEAR = 0.29829617100000005;
+constexpr double SEGMENT_CUT_FAR = 0.701703829;
+
 // Bound of the cut-point counting loop: about 10^154 of zoom towards the right
 // end of a limit interval. Reaching it ends the subdivision of that interval.
 constexpr uint32_t SEGMENT_MAX_PASSES = 1000;
@@ -45,4 +51,7 @@ extern int32_t segment_wall_warned;
 extern uint64_t segment_retry_count;
 
 void plotline(SegmentCallback callback, Segment view);
+// The first n elements of upper's fundamental sequence, with the work list made
+// and released around the expansion.
+FundSeq segment_fetch(Ord upper, uint32_t n);
 void segment(SegmentCallback callback, uint32_t firstrun, Segment seg);
