@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -192,10 +193,14 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       state.SkipWithError("the tour's ordinal cannot be located");
       break;
     }
+    // ORDLINE_TOUR_FRAMES cuts every tour short, for a quick look.
+    const char* cut = std::getenv("ORDLINE_TOUR_FRAMES");
+    const int frames = cut && std::atoi(cut) > 0 ? std::min(std::atoi(cut), tour->frames) : tour->frames;
+    const bool trace = std::getenv("ORDLINE_TOUR_TRACE") != nullptr;
     Walk walk;
     std::vector<double> work, plot;
-    work.reserve(size_t(tour->frames));
-    plot.reserve(size_t(tour->frames));
+    work.reserve(size_t(frames));
+    plot.reserve(size_t(frames));
     double whole = 0;
     uint64_t allocs = 0, term_allocs = 0;
     uint32_t arena_peak = 0;
@@ -203,7 +208,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     hold(KEY_M, arena_mode);
     if (tour->target || tour == &TOURS[0]) hold(KEY_Z, true);
     if (tour->target) hold(KEY_LSHIFT, true);
-    for (int i = 0; i < tour->frames; i++) {
+    for (int i = 0; i < frames; i++) {
       next_frame_input();
       if (!tour->target && tour != &TOURS[0]) walk.step();
       const uint64_t a0 = heap_allocs.load(std::memory_order_relaxed), t0 = memstack_heap_allocs;
@@ -217,6 +222,9 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       work.push_back(std::chrono::duration<double, std::milli>(c1 - c0).count());
       whole += std::chrono::duration<double>(c2 - c0).count();
       wall_frames += segment_wall_band != 0;
+      if (trace)
+        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs\n", tour->name, i, work.back(),
+                     std::chrono::duration<double, std::milli>(c2 - c0).count(), app.right_x.count);
 
       // Outside every timing: the plot runs alone, then a clean buffer again.
       uint32_t used = 0;
@@ -229,7 +237,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       if (tour->target) (void)locate_recentre(target, &app.left_x, &app.right_x, BENCH_WIDTH / 2 + tour->offset);
     }
     if (tour->target) Ord_free(target);
-    const double n = double(tour->frames);
+    const double n = double(frames);
     state.counters["p50_ms"] = percentile(work, 0.50);
     state.counters["p99_ms"] = percentile(work, 0.99);
     state.counters["max_ms"] = percentile(work, 1.0);

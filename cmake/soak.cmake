@@ -1,5 +1,5 @@
 # ordline-soak: the long randomized soak of the frame loop (tools/soak/).
-# Usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT]
+# Usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT] [DEPTH]
 add_executable(ordline-soak ${CMAKE_SOURCE_DIR}/tools/soak/soak_main.cpp
                             ${CMAKE_SOURCE_DIR}/tools/soak/soak_driver.cpp)
 target_include_directories(ordline-soak PRIVATE ${CMAKE_SOURCE_DIR}/tools)

@@ -21,8 +21,14 @@
 namespace {
 
 // Enough frames to cross many resizes, drags and M switches, few enough for
-// the sanitizer build on two cores.
-constexpr uint64_t SOAK_FRAMES = 1200;
+// the suite on two cores; the sanitizer build runs each frame many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr uint64_t SOAK_FRAMES = 300;
+#else
+constexpr uint64_t SOAK_FRAMES = 1000;
+#endif
+// A small window: the plot's work grows with the columns.
+constexpr int32_t SOAK_WIDTH = 320, SOAK_HEIGHT = 240;
 // However many warnings a run meets, each log keeps a handful of lines.
 constexpr uint64_t LOG_LINES_BOUND = 8;
 
@@ -31,7 +37,7 @@ struct SoakFixture : ::testing::Test {
   std::filesystem::path old_dir, dir;
   void SetUp() override {
     const char* why = "";
-    ASSERT_TRUE(test_gl_open(640, 480, &why)) << why;
+    ASSERT_TRUE(test_gl_open(SOAK_WIDTH, SOAK_HEIGHT, &why)) << why;
     // The log files are written to the working directory: a private one.
     old_dir = std::filesystem::current_path();
     char tmpl[] = "/tmp/ordline-soak-XXXXXX";
@@ -53,6 +59,11 @@ struct SoakFixture : ::testing::Test {
     opts.seed = seed;
     opts.frames = SOAK_FRAMES;
     opts.mode = mode;
+    // Shallow zooms keep every frame cheap under the sanitizers; the deep
+    // views are the long soak's and the benchmark tours'.
+    opts.max_span_limbs = 3;
+    opts.max_width = SOAK_WIDTH * 3 / 2;
+    opts.max_height = SOAK_HEIGHT * 3 / 2;
     SoakStats stats;
     EXPECT_TRUE(soak_run(&app, opts, &stats)) << stats.failure;
     EXPECT_EQ(stats.frames, opts.frames);

@@ -123,6 +123,7 @@ struct User {
   uint32_t buttons = 0;       // SDL button numbers held, as bits 1 << n
   int32_t drag_frames = 0;    // frames the current press lasts
   int32_t big_motion = 0;     // >0: this press moves the pointer in big steps
+  bool deep = false;          // zoomed as deep as the user goes
 
   uint32_t one_in(uint32_t n) { return n <= 1 || rng() % n == 0; }
   int32_t range(int32_t lo, int32_t hi) { return lo + int32_t(rng() % uint64_t(hi - lo + 1)); }
@@ -222,6 +223,7 @@ void mouse_step(User* u, SoakStats* stats) {
     if (u->one_in(4)) xr = 0;  // mostly vertical: a drag zoom
     if (u->one_in(4)) yr = 0;  // mostly horizontal: a drag pan
     if (u->one_in(20)) xr = yr;  // exactly diagonal: pans, never zooms
+    if (u->deep && yr < 0) yr = -yr;  // deep enough: drags zoom out only
     push_motion(u->range(0, W - 1), u->range(0, H - 1), xr, yr);
     return;
   }
@@ -255,7 +257,7 @@ void mouse_step(User* u, SoakStats* stats) {
 
 // Sizes a resize may ask for, the degenerate ones among them.
 void resize_step(User* u, const SoakOptions& opts, SoakStats* stats) {
-  if (!u->one_in(250)) return;
+  if (!u->one_in(120)) return;
   int32_t w = u->range(1, opts.max_width), h = u->range(0, opts.max_height);
   switch (u->rng() % 6) {
     case 0: h = 0; break;
@@ -271,9 +273,27 @@ void resize_step(User* u, const SoakOptions& opts, SoakStats* stats) {
   stats->resizes++;
 }
 
-void key_step(User* u, const SoakOptions& opts) {
+// Whether the line is zoomed deeper than the user wants to go.
+bool too_deep(const AppState* app, const SoakOptions& opts) {
+  LongReal span = LongReal_lincomb(app->right_x, app->left_x, 1.0, -1.0);
+  const bool deep = span.count > opts.max_span_limbs;
+  LongReal_free(span);
+  return deep;
+}
+
+void key_step(User* u, const AppState* app, const SoakOptions& opts) {
+  const bool deep = too_deep(app, opts);
+  u->deep = deep;
   for (int k = 0; k < HELD_KEY_COUNT; k++) {
     const HeldKey& key = held_keys[k];
+    const bool zoom_in = key.code == SDLK_z || key.code == SDLK_UP;
+    const bool zoom_out = key.code == SDLK_x;
+    if (deep && (zoom_in || zoom_out)) {
+      // Deep enough: let go of zooming in, hold zooming out.
+      if (u->held[k] != zoom_out) push_key(key.code, zoom_out);
+      u->held[k] = zoom_out;
+      continue;
+    }
     if (!u->held[k] && u->one_in(key.press_one_in)) {
       push_key(key.code, true);
       u->held[k] = true;
@@ -325,7 +345,7 @@ bool soak_run(AppState* app, const SoakOptions& opts, SoakStats* stats) {
     if (i + 1 == opts.frames) {
       release_everything(&u);
     } else {
-      key_step(&u, opts);
+      key_step(&u, app, opts);
       mouse_step(&u, stats);
       resize_step(&u, opts, stats);
     }

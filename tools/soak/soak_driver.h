@@ -23,6 +23,10 @@ struct SoakOptions {
   // Largest window the resizes ask for; small windows keep a soak frame cheap.
   int32_t max_width = 960;
   int32_t max_height = 720;
+  // Deepest zoom the user goes to, as limbs of the line's length on screen
+  // (each limb is a factor 10000): frames near the deep limits cost up to a
+  // second each, which the benchmark tours measure; a soak wants many frames.
+  uint32_t max_span_limbs = 5;
   bool present = true;        // also run the present step (glFinish and swap)
   bool real_resizes = false;  // also resize the real window now and then
 };

@@ -1,5 +1,6 @@
 // ordline-soak: the long randomized soak of the frame loop in the real window.
-// Usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT]
+// Usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT] [DEPTH]
+// DEPTH: the deepest zoom the user goes to, in limbs of the line's length (5).
 // Prints the frames run, the time taken, the resident memory at the start and
 // the end, and the lines of the two log files; exits 1 on a broken invariant.
 #include <SDL.h>
@@ -18,7 +19,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT]\n");
+  std::fprintf(stderr, "usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT] [DEPTH]\n");
   return 2;
 }
 
@@ -47,6 +48,11 @@ int main(int argc, char** argv) {
   }
   int w = 640, h = 480;
   if (argc > 4 && (std::sscanf(argv[4], "%dx%d", &w, &h) != 2 || w < 16 || h < 16)) return usage();
+  if (argc > 5) {
+    const unsigned long depth = std::strtoul(argv[5], &end, 10);
+    if (*end || depth < 2) return usage();
+    opts.max_span_limbs = uint32_t(depth);
+  }
   opts.max_width = w * 3 / 2;
   opts.max_height = h * 3 / 2;
 
