@@ -47,6 +47,7 @@ void app_start(AppState* app) {
   app->nav = NavState{};
   app->view = Segment{};
   app->arena_active_this_frame = false;
+  segment_cache_enabled = 1;
   if (window_width == 0) {
     report_inner("ord", 102, REPORT_FATAL, "GRAPHICS() macro not called at LOOP start, or no resolution specified",
                  0);
@@ -101,6 +102,7 @@ void app_frame(AppState* app, double dt) {
     current_memstack = nullptr;
   }
   drawfocus(float(window_width / 2), view);
+  segment_cache_sweep();
   overlay_legend();
   overlay_notation_rows();
 }
@@ -117,6 +119,7 @@ void app_present() {
 
 void app_finish(AppState* app) {
   current_memstack = nullptr;
+  segment_cache_clear();
   MemStack_release(&app->arena);
   notation_rows_release();
   LongReal_free(app->left_x);

@@ -13,6 +13,9 @@ int32_t Ord_compareterm(const OrdTerm& a, const OrdTerm& b) {
 }
 
 int32_t Ord_compare(Ord a, Ord b) {
+  // Expansions share subtrees by pointer: one array is one value, and a shorter
+  // view of the same array is a proper prefix of the longer one.
+  if (a.terms == b.terms) return a.count == b.count ? 0 : (a.count < b.count ? -1 : 1);
   for (uint32_t i = 0; i < a.count; i++) {
     if (i == b.count) return 1;  // b is a proper prefix of a
     const OrdTerm& s = a.terms[i];

@@ -1,5 +1,6 @@
 // segment.cpp
 //   [constants]  cut ratio and the counting bound
+//   [cache]      expansions kept from frame to frame
 //   [plotline]   the whole line, 0 .. psi_0(I)
 //   [segment]    cull, leaf tests, count, fetch, skip, retry, pieces
 #include "plot/segment.h"
@@ -82,7 +83,108 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
   return n;
 }
 
+// ---- [cache] ----
+// The interval reached by a path of piece choices from the whole line always
+// has the same lower and upper ordinals: the upper of piece j is element i + j
+// of the parent's sequence, its lower the element before (or the parent's
+// lower). So the expansion of every interval can be kept from one frame to the
+// next, keyed by that path, and a steady zoom only expands the intervals that
+// come newly into view. Deep zooms reach ordinals nested a thousand levels,
+// whose expansions cost as much as the levels; kept, they are paid for once.
+// Expansions are computed on the general heap (never in the frame arena) and
+// stay until a frame no longer visits their interval.
+struct CacheNode {
+  FundSeq seq;                    // seq.length elements of this interval's upper (0: none yet)
+  std::vector<FundSeq> retired;   // shorter earlier sequences that children still share arrays with
+  std::vector<CacheNode*> child;  // by element index of the upper
+  uint32_t skip = 0;              // leading elements <= lower among the first seq.length
+  uint64_t stamp = 0;             // generation of the last visit
+};
+
+CacheNode* cache_root = nullptr;
+Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
+uint64_t cache_generation = 1;
+
+Ord build_top() {
+  // psi_0(I): the term (1, 0, I), I being (ORD_I, [(ORD_I, 0, 0)], 0).
+  Ord inner = MemStack_alloc1();
+  inner.terms[0] = OrdTerm{ORD_I, Ord{}, Ord{}};
+  Ord big_i = MemStack_alloc1();
+  big_i.terms[0] = OrdTerm{ORD_I, inner, Ord{}};
+  Ord top = MemStack_alloc1();
+  top.terms[0] = OrdTerm{1, Ord{}, big_i};
+  return top;
+}
+
+void node_free(CacheNode* node) {
+  if (!node) return;
+  for (CacheNode* c : node->child) node_free(c);  // children share the parent's arrays
+  if (node->seq.length) FundSeq_free(node->seq);
+  for (FundSeq& s : node->retired) FundSeq_free(s);
+  delete node;
+}
+
+// Frees the children that the generation `keep` did not visit.
+void node_sweep(CacheNode* node, uint64_t keep) {
+  for (CacheNode*& c : node->child) {
+    if (!c) continue;
+    if (c->stamp != keep) {
+      node_free(c);
+      c = nullptr;
+    } else {
+      node_sweep(c, keep);
+    }
+  }
+}
+
+// At least t elements of upper in the node, and the skip count over them.
+void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
+  if (node->seq.length >= t) return;
+  MemStack* arena = current_memstack;
+  current_memstack = nullptr;
+  // Grow by a quarter at least, so a slow zoom does not expand every frame.
+  uint32_t want = t;
+  uint32_t grown = node->seq.length + node->seq.length / 4 + 4;
+  if (want < grown) want = grown;
+  FundSeq s = segment_fetch(upper, want);
+  current_memstack = arena;
+  if (node->seq.length) node->retired.push_back(node->seq);
+  node->seq = s;
+  if (node->child.size() < want) node->child.resize(want, nullptr);
+  uint32_t i = 0;
+  while (i < want && Ord_compare(s.elems[i], lower) <= 0) i++;
+  node->skip = i;
+}
+
+CacheNode* node_child(CacheNode* node, uint32_t k) {
+  CacheNode*& c = node->child[k];
+  if (!c) c = new CacheNode();
+  return c;
+}
+
+void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node);
+
 }  // namespace
+
+int32_t segment_cache_enabled = 0;
+
+void segment_cache_sweep() {
+  if (!cache_root) return;
+  node_sweep(cache_root, cache_generation);
+  cache_generation++;
+}
+
+void segment_cache_clear() {
+  node_free(cache_root);
+  cache_root = nullptr;
+  if (cache_top.count) {
+    MemStack* arena = current_memstack;
+    current_memstack = nullptr;
+    Ord_free(cache_top);
+    current_memstack = arena;
+  }
+  cache_top = Ord{};
+}
 
 FundSeq segment_fetch(Ord upper, uint32_t n) {
   GrowArray_create(&ord_worklist, 16);
@@ -92,18 +194,26 @@ FundSeq segment_fetch(Ord upper, uint32_t n) {
 }
 
 void plotline(SegmentCallback callback, Segment view) {
-  // psi_0(I): the term (1, 0, I), I being (ORD_I, [(ORD_I, 0, 0)], 0).
-  Ord inner = MemStack_alloc1();
-  inner.terms[0] = OrdTerm{ORD_I, Ord{}, Ord{}};
-  Ord big_i = MemStack_alloc1();
-  big_i.terms[0] = OrdTerm{ORD_I, inner, Ord{}};
-  Ord top = MemStack_alloc1();
-  top.terms[0] = OrdTerm{1, Ord{}, big_i};
+  CacheNode* root = nullptr;
+  Ord top;
+  if (segment_cache_enabled) {
+    if (!cache_root) {
+      MemStack* arena = current_memstack;
+      current_memstack = nullptr;
+      cache_top = build_top();
+      current_memstack = arena;
+      cache_root = new CacheNode();
+    }
+    root = cache_root;
+    top = cache_top;
+  } else {
+    top = build_top();
+  }
 
   wall_this_run = 0;
   view.lower = Ord{};
   view.upper = top;
-  segment(callback, 0, view);
+  segment_node(callback, 0, view, root);
 
   Segment end = view;
   end.lo = view.hi;
@@ -112,10 +222,14 @@ void plotline(SegmentCallback callback, Segment view) {
 
   segment_wall_reached = wall_this_run;
   if (callback == bandleaf) segment_wall_band = wall_this_run;
-  Ord_free(top);
+  if (!root) Ord_free(top);
 }
 
-void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
+void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) { segment_node(callback, firstrun, seg, nullptr); }
+
+namespace {
+
+void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node) {
   if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return;
   recordwidth(seg);
 
@@ -148,15 +262,31 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
   const uint32_t n = count_cuts(base, seg.lo, seg.hi, stop, seg.right);
 
   uint32_t t = n + 2;
-  FundSeq s = segment_fetch(seg.upper, t);
-  uint32_t i = skipped(s, seg.lower, t);
+  FundSeq s;
+  uint32_t i;
+  if (node) {
+    node->stamp = cache_generation;
+    node_ensure(node, seg.upper, seg.lower, t);
+    s = node->seq;
+    i = node->skip < t ? node->skip : t;
+  } else {
+    s = segment_fetch(seg.upper, t);
+    i = skipped(s, seg.lower, t);
+  }
   // Many elements at or below lower: fetch again, far enough to cover the cuts.
   if (i > 2) {
     t = n + i;
     for (;;) {
-      FundSeq_free(s);
-      s = segment_fetch(seg.upper, t);
-      uint32_t again = skipped(s, seg.lower, t);
+      uint32_t again;
+      if (node) {
+        node_ensure(node, seg.upper, seg.lower, t);
+        s = node->seq;
+        again = node->skip < t ? node->skip : t;
+      } else {
+        FundSeq_free(s);
+        s = segment_fetch(seg.upper, t);
+        again = skipped(s, seg.lower, t);
+      }
       // Along zoom tours of every region this never fired for a steady view,
       // so each retry is still reported.
       segment_retry_count++;
@@ -194,11 +324,13 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
     piece.lo = cut_at(base, j, seg.lo, seg.hi);
     piece.lower = j == 0 ? seg.lower : s.elems[i + j - 1];
     piece.upper = s.elems[i + j];
-    segment(callback, j == 0 ? firstrun + 1 : 0, piece);
+    segment_node(callback, j == 0 ? firstrun + 1 : 0, piece, node ? node_child(node, i + j) : nullptr);
   }
   drop_cuts(base);
 
   LongReal_free(stop);
-  FundSeq_free(s);
+  if (!node) FundSeq_free(s);
   segment_depth--;
 }
+
+}  // namespace

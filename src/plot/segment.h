@@ -50,6 +50,18 @@ extern int32_t segment_wall_warned;
 // Every retry of the fundamental-sequence fetch since the start of the run.
 extern uint64_t segment_retry_count;
 
+// While set, plotline keeps the expansion of every interval it visits from one
+// call to the next (on the heap, also while an arena is active), so that a
+// steady or slowly moving view expands only what newly comes into view. The
+// results are those of the plain recursion. Off by default; the viewer turns
+// it on.
+extern int32_t segment_cache_enabled;
+// Drops the kept expansions of intervals that no plotline visited since the
+// last sweep; the frame loop sweeps once per frame.
+void segment_cache_sweep();
+// Drops everything kept.
+void segment_cache_clear();
+
 void plotline(SegmentCallback callback, Segment view);
 // The first n elements of upper's fundamental sequence, with the work list made
 // and released around the expansion.

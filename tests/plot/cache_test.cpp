@@ -1,0 +1,125 @@
+// Kept expansions change nothing that is drawn: along zoom tours the cached
+// recursion hands every callback the same leaves as the plain one, in heap and
+// arena frames alike, and clearing the cache returns every term array.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/parse.h"
+#include "core/memstack.h"
+#include "longreal/longreal.h"
+#include "ordinal/markup.h"
+#include "ordinal/ord.h"
+#include "plot/locate.h"
+#include "plot/segment.h"
+#include "plot/strip.h"
+
+namespace {
+
+std::vector<std::string> leaves;
+
+std::string limbs(LongReal a) {
+  std::string s;
+  for (uint32_t i = 0; i < a.count; i++) s += std::to_string(a.limbs[i]) + ",";
+  return s;
+}
+
+void record(Segment s) {
+  char* lower = Ord_markup(s.lower, ORD_DEFAULT_ROW);
+  char* upper = Ord_markup(s.upper, ORD_DEFAULT_ROW);
+  leaves.push_back(limbs(s.lo) + "|" + limbs(s.hi) + "|" + lower + "|" + upper);
+  std::free(lower);
+  std::free(upper);
+}
+
+std::vector<std::string> run(Segment view, bool cached, MemStack* arena) {
+  leaves.clear();
+  segment_cache_enabled = cached ? 1 : 0;
+  if (arena) current_memstack = arena;
+  plotline(record, view);
+  if (arena) {
+    MemStack_reset(arena);
+    current_memstack = nullptr;
+  }
+  segment_cache_enabled = 0;
+  return leaves;
+}
+
+struct Tour {
+  const char* target;
+  double start_decades;
+  int frames;
+  double factor;  // zoom per frame about the centre
+};
+
+class CacheTour : public ::testing::TestWithParam<Tour> {};
+
+TEST_P(CacheTour, SameLeavesAsThePlainRecursion) {
+  const Tour& tour = GetParam();
+  const int W = 1280;
+  Segment cols{};
+  cols.left = 0;
+  cols.right = float(W);
+  resetcolumns(cols);
+  MemStack arena;
+  MemStack_create(&arena);
+  uint64_t allocs = memstack_heap_allocs, frees = memstack_heap_frees;
+
+  CalcParse p = calc_parse(tour.target, std::strlen(tour.target));
+  ASSERT_TRUE(p.ok) << p.message;
+  LongReal left, right;
+  ASSERT_TRUE(locate_view(p.value, W, tour.start_decades, 0.0, &left, &right));
+
+  Segment view{};
+  view.left = 0;
+  view.right = float(W);
+  view.ytop = 96;
+  view.ybottom = 960;
+  view.ticklen = 48;
+  for (int frame = 0; frame < tour.frames; frame++) {
+    view.lo = left;
+    view.hi = right;
+    for (float minwidth : {1.0f, 125.0f}) {
+      view.minwidth = minwidth;
+      std::vector<std::string> plain = run(view, false, nullptr);
+      std::vector<std::string> kept = run(view, true, frame % 3 == 1 ? &arena : nullptr);
+      ASSERT_EQ(kept, plain) << tour.target << " frame " << frame << " minwidth " << minwidth;
+    }
+    Segment focus = view;
+    focus.minwidth = 1.0f;
+    focus.left = float(W / 2);
+    focus.right = float(W / 2) + 1.0f;
+    ASSERT_EQ(run(focus, true, nullptr), run(focus, false, nullptr)) << "focus column, frame " << frame;
+    segment_cache_sweep();
+    // Zoom about the centre: x -> f x + (W/2)(1 - f).
+    LongReal k = LongReal_fromdouble((W / 2) * (1.0 - tour.factor));
+    LongReal l2 = LongReal_lincomb(left, k, tour.factor, 1.0);
+    LongReal r2 = LongReal_lincomb(right, k, tour.factor, 1.0);
+    LongReal_free(k);
+    LongReal_free(left);
+    LongReal_free(right);
+    left = l2;
+    right = r2;
+  }
+  segment_cache_clear();
+  LongReal_free(left);
+  LongReal_free(right);
+  Ord_free(p.value);
+  EXPECT_EQ(memstack_heap_allocs - allocs, memstack_heap_frees - frees) << "every kept array returned";
+  MemStack_release(&arena);
+}
+
+const Tour tours[] = {
+    {"psi_{0}(Omega)", 0.0, 30, 1.5},
+    {"psi_{0}(Omega_{2})", 2.0, 12, 2.5},
+    {"psi_{0}(Omega_{omega})", 20.0, 20, 2.0},
+    {"psi_{0}(I)", 8.0, 10, 3.0},
+    {"omega", 1.0, 30, 0.8},  // zooming out
+};
+
+INSTANTIATE_TEST_SUITE_P(Tours, CacheTour, ::testing::ValuesIn(tours));
+
+}  // namespace
