@@ -15,6 +15,12 @@ float focusdist = 1e20f;
 Ord focusord;
 
 namespace {
+// What the plot keeps beside the best candidate's ordinal (null without the
+// cache); valid until the frame's sweep, which comes after drawfocus.
+LeafMemo* focus_memo = nullptr;
+}  // namespace
+
+namespace {
 constexpr float NO_CANDIDATE = 1e20f;
 constexpr uint32_t FOCUS_COLOUR = 0xFFFFFF;
 // Distances needing more than 5 limbs (beyond about 5e15 pixels) never win.
@@ -32,12 +38,14 @@ void focusleaf(Segment seg) {
     focusdist = dist;
     Ord_free(focusord);
     focusord = Ord_copy(seg.lower);
+    focus_memo = segment_leaf_memo;
   }
 }
 
 void drawfocus(float cx, Segment view) {
   focusdist = NO_CANDIDATE;
   focusord = Ord{};
+  focus_memo = nullptr;
   Segment column = view;
   column.minwidth = 1.0f;
   column.left = cx;
@@ -47,7 +55,8 @@ void drawfocus(float cx, Segment view) {
     const int32_t W = window_width, H = window_height;
     font_select_named("bigger");
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
-    char* text = Ord_display(focusord, row.flag);
+    bool kept = false;
+    char* text = segment_memo_display(focus_memo, focusord, row.flag, &kept);
     float x = (2.0f - float((3 * W) / 8)) + cx;
     float tw = text_width(text);
     text_begin();
@@ -56,8 +65,9 @@ void drawfocus(float cx, Segment view) {
     text_draw_wrapped(text, FOCUS_COLOUR, x, y, float(W), float(H));
     text_end();
     font_select_named("normal");
-    std::free(text);
+    if (!kept) std::free(text);
   }
   Ord_free(focusord);
   focusord = Ord{};
+  focus_memo = nullptr;
 }

@@ -38,6 +38,7 @@ void draw_line(const char* text, uint32_t colour, float x, float y) {
 }  // namespace
 
 void labelleaf(Segment seg) {
+  LeafMemo* memo = segment_leaf_memo;
   uint32_t L = font_line_height;
   float margin = float(CULL_MARGIN_LINES * L);
   if (LongReal_ltd(seg.lo, double(seg.left - margin)) || LongReal_ged(seg.lo, double(seg.right + margin))) return;
@@ -47,13 +48,15 @@ void labelleaf(Segment seg) {
   float y = (seg.ybottom - seg.ytop) * (x - seg.left) / (seg.right - seg.left) + (seg.ytop - seg.ticklen);
   for (uint32_t r = 0; r < notation_rows.count; r++) {
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, r);
-    char* text = Ord_display(seg.lower, row.flag);
+    bool kept = false;
+    char* text = segment_memo_display(memo, seg.lower, row.flag, &kept);
     L = font_line_height;
     y -= float((3 * L) / 2);
     draw_line(text, LABEL_COLOUR, x - float(L / 4), y);
-    std::free(text);
+    if (!kept) std::free(text);
   }
-  char* plain = Ord_markup(seg.lower, ORD_DEFAULT_ROW);
+  bool kept = false;
+  char* plain = segment_memo_markup(memo, seg.lower, &kept);
   for (int k = 7; k >= 0; k--) {
     if (std::strcmp(plain, namedordinals[k].notation) != 0) continue;
     font_select_named("legend");
@@ -62,5 +65,5 @@ void labelleaf(Segment seg) {
     draw_line(namedordinals[k].name, NAME_COLOUR, x - float(L / 4), y);
     font_select_named("normal");
   }
-  std::free(plain);
+  if (!kept) std::free(plain);
 }

@@ -6,14 +6,18 @@
 #include "plot/segment.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "core/growarray.h"
 #include "core/memstack.h"
 #include "diag/report.h"
+#include "ordinal/category.h"
 #include "ordinal/fundseq.h"
+#include "ordinal/markup.h"
 #include "ordinal/ord.h"
 #include "plot/strip.h"
+#include "text/text_state.h"
 
 int32_t segment_depth = 0;
 int32_t segment_wall_reached = 0;
@@ -93,8 +97,30 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
 // whose expansions cost as much as the levels; kept, they are paid for once.
 // Expansions are computed on the general heap (never in the frame arena) and
 // stay until a frame no longer visits their interval.
+}  // namespace
+
+// What the leaf passes compute of an ordinal that is the lower end of leaves:
+// its category and its texts. An element of a kept expansion is the lower end
+// of the same leaves frame after frame, so these are kept beside it.
+struct LeafMemo {
+  uint32_t category = 0;  // 0: not computed yet
+  char* plain = nullptr;  // Ord_markup under the default row
+  // Ord_display texts; the key holds the row's six flags and the line height
+  // the markup was made for.
+  std::vector<std::pair<uint64_t, char*>> display;
+};
+
+namespace {
+
+void memo_clear(LeafMemo* m) {
+  std::free(m->plain);
+  for (auto& d : m->display) std::free(d.second);
+  *m = LeafMemo{};
+}
+
 struct CacheNode {
   FundSeq seq;                    // seq.length elements of this interval's upper (0: none yet)
+  std::vector<LeafMemo> memo;     // by element index, for the element as a lower end
   std::vector<FundSeq> retired;   // shorter earlier sequences that children still share arrays with
   std::vector<CacheNode*> child;  // by element index of the upper
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
@@ -103,6 +129,7 @@ struct CacheNode {
 
 CacheNode* cache_root = nullptr;
 Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
+LeafMemo zero_memo, top_memo;  // the lower ends 0 and psi_0(I) of the whole line
 uint64_t cache_generation = 1;
 
 Ord build_top() {
@@ -121,6 +148,7 @@ void node_free(CacheNode* node) {
   for (CacheNode* c : node->child) node_free(c);  // children share the parent's arrays
   if (node->seq.length) FundSeq_free(node->seq);
   for (FundSeq& s : node->retired) FundSeq_free(s);
+  for (LeafMemo& m : node->memo) memo_clear(&m);
   delete node;
 }
 
@@ -151,6 +179,7 @@ void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   if (node->seq.length) node->retired.push_back(node->seq);
   node->seq = s;
   if (node->child.size() < want) node->child.resize(want, nullptr);
+  if (node->memo.size() < want) node->memo.resize(want);
   uint32_t i = 0;
   while (i < want && Ord_compare(s.elems[i], lower) <= 0) i++;
   node->skip = i;
@@ -162,11 +191,47 @@ CacheNode* node_child(CacheNode* node, uint32_t k) {
   return c;
 }
 
-void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node);
+void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo);
+
+// Hands a leaf to the callback with its lower end's memo visible.
+void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
+  LeafMemo* outer = segment_leaf_memo;
+  segment_leaf_memo = memo;
+  callback(seg);
+  segment_leaf_memo = outer;
+}
 
 }  // namespace
 
 int32_t segment_cache_enabled = 0;
+LeafMemo* segment_leaf_memo = nullptr;
+
+uint32_t segment_leaf_category(Ord lower) {
+  LeafMemo* m = segment_leaf_memo;
+  if (!m) return uint32_t(Ord_category(lower));
+  if (!m->category) m->category = uint32_t(Ord_category(lower));
+  return m->category;
+}
+
+char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
+  *kept = m != nullptr;
+  if (!m) return Ord_markup(lower, ORD_DEFAULT_ROW);
+  if (!m->plain) m->plain = Ord_markup(lower, ORD_DEFAULT_ROW);
+  return m->plain;
+}
+
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, bool* kept) {
+  *kept = m != nullptr;
+  if (!m) return Ord_display(lower, row);
+  uint64_t key = uint64_t(font_line_height) << 8;
+  for (int k = 0; k < 6; k++)
+    if (row[k]) key |= uint64_t(1) << k;
+  for (auto& d : m->display)
+    if (d.first == key) return d.second;
+  char* text = Ord_display(lower, row);
+  m->display.emplace_back(key, text);
+  return text;
+}
 
 void segment_cache_sweep() {
   if (!cache_root) return;
@@ -184,6 +249,8 @@ void segment_cache_clear() {
     current_memstack = arena;
   }
   cache_top = Ord{};
+  memo_clear(&zero_memo);
+  memo_clear(&top_memo);
 }
 
 FundSeq segment_fetch(Ord upper, uint32_t n) {
@@ -213,23 +280,26 @@ void plotline(SegmentCallback callback, Segment view) {
   wall_this_run = 0;
   view.lower = Ord{};
   view.upper = top;
-  segment_node(callback, 0, view, root);
+  segment_node(callback, 0, view, root, root ? &zero_memo : nullptr);
 
   Segment end = view;
   end.lo = view.hi;
   end.lower = top;
-  callback(end);
+  leaf(callback, end, root ? &top_memo : nullptr);
 
   segment_wall_reached = wall_this_run;
   if (callback == bandleaf) segment_wall_band = wall_this_run;
   if (!root) Ord_free(top);
 }
 
-void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) { segment_node(callback, firstrun, seg, nullptr); }
+void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
+  segment_node(callback, firstrun, seg, nullptr, nullptr);
+}
 
 namespace {
 
-void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node) {
+// memo: what is kept of seg.lower, or null without the cache.
+void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo) {
   if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return;
   recordwidth(seg);
 
@@ -237,18 +307,18 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   bool narrow = LongReal_ltd(d, seg.minwidth);
   LongReal_free(d);
   if (narrow) {
-    callback(seg);
+    leaf(callback, seg, memo);
     return;
   }
   if (depth_limit >= 0 && depth_limit <= segment_depth) {
-    callback(seg);
+    leaf(callback, seg, memo);
     return;
   }
 
   segment_depth++;
   // 0 and successors have no fundamental sequence: a leaf however wide.
   if (seg.upper.count == 0 || Ord_issucc(seg.upper)) {
-    callback(seg);
+    leaf(callback, seg, memo);
     segment_depth--;
     return;
   }
@@ -324,7 +394,9 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     piece.lo = cut_at(base, j, seg.lo, seg.hi);
     piece.lower = j == 0 ? seg.lower : s.elems[i + j - 1];
     piece.upper = s.elems[i + j];
-    segment_node(callback, j == 0 ? firstrun + 1 : 0, piece, node ? node_child(node, i + j) : nullptr);
+    CacheNode* child = node ? node_child(node, i + j) : nullptr;
+    LeafMemo* child_memo = !node ? nullptr : j == 0 ? memo : &node->memo[i + j - 1];
+    segment_node(callback, j == 0 ? firstrun + 1 : 0, piece, child, child_memo);
   }
   drop_cuts(base);
 

@@ -62,6 +62,19 @@ void segment_cache_sweep();
 // Drops everything kept.
 void segment_cache_clear();
 
+// What is kept beside a kept expansion of an ordinal that is the lower end of
+// leaves. During a leaf callback, segment_leaf_memo is that of the leaf's
+// lower end (null without the cache); it stays valid until the next sweep.
+struct LeafMemo;
+extern LeafMemo* segment_leaf_memo;
+// Ord_category of the current leaf's lower end.
+uint32_t segment_leaf_category(Ord lower);
+// Ord_markup under the default row / Ord_display under a row of an ordinal
+// whose memo is m (may be null). *kept tells whether the memo keeps the text;
+// if not, the caller frees it.
+char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept);
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, bool* kept);
+
 void plotline(SegmentCallback callback, Segment view);
 // The first n elements of upper's fundamental sequence, with the work list made
 // and released around the expansion.

@@ -79,7 +79,7 @@ void bandleaf(Segment seg) {
   double xd = LongReal_asdouble(seg.lo);
   float x = seg.lo.count > 5 ? (xd > 0 ? FAR_OFF_F : -FAR_OFF_F) : float(xd);
   int32_t col = clamp_column(std::floor(double(x - seg.left) + 0.5));
-  uint32_t k = uint32_t(Ord_category(seg.lower));
+  uint32_t k = segment_leaf_category(seg.lower);
   if (k >= columncat[col]) columncat[col] = k;
 }
 
