@@ -90,7 +90,12 @@ void navigation_mouse(NavState* nav, double dt, uint32_t line_height) {
 }
 
 void navigation_update(NavState* nav, LongReal* left_x, LongReal* right_x, double minspan) {
-  const double span = LongReal_asdouble(*right_x) - LongReal_asdouble(*left_x);
+  // The span from the exact difference: with both ends more than 5 limbs out on
+  // one side their doubles are the same clamp, and a span of 0 would ask for an
+  // endless zoom-in.
+  LongReal d = LongReal_lincomb(*right_x, *left_x, 1.0, -1.0);
+  const double span = LongReal_asdouble(d);
+  LongReal_free(d);
   double f = std::fmax(nav->f, minspan / span);
   // Deeper than the plotter's counting bound the line could not be subdivided.
   if (segment_wall_band && f > 1.0) f = 1.0;

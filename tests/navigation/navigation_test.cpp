@@ -238,9 +238,9 @@ TEST_F(NavFixture, ExtremeDragKeepsBothEndsValid) {
     ASSERT_TRUE(valid(left) && valid(right)) << f;
     ASSERT_TRUE(LongReal_lt(left, right)) << f;
   }
-  // Far out the span reads as 2e20 (the double clamp), so a full zoom-out takes
-  // a few frames.
-  for (int i = 0; i < 30 && span() > 2 * minspan; i++) {
+  // Far out the span reads as 1e20 (the double clamp), so a full zoom-out takes
+  // a few frames; once there, further frames leave it.
+  for (int i = 0; i < 30; i++) {
     nav.f = 0.0;
     navigation_update(&nav, &left, &right, minspan);
   }
