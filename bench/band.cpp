@@ -23,7 +23,14 @@ const char* const VIEW_NAMES[] = {
     "psi0I_1e6",           "psi0I_1e50",           "psi0I_1e150",
 };
 
-void band(benchmark::State& state, int view_index, bool arena_mode) {
+// Modes: the plain recursion on the heap, the same with the frame arena active,
+// and the viewer's own way: expansions kept from run to run, so that after the
+// first iteration a steady view costs what a steady frame costs.
+enum class BandMode { heap, arena, kept };
+
+void band(benchmark::State& state, int view_index, BandMode mode) {
+  const bool arena_mode = mode == BandMode::arena;
+  segment_cache_enabled = mode == BandMode::kept ? 1 : 0;
   const BenchView& v = bench_views()[size_t(view_index)];
   const Segment view = bench_band_record(v);
   MemStack arena;
@@ -31,6 +38,11 @@ void band(benchmark::State& state, int view_index, bool arena_mode) {
   uint32_t used = 0, total = 0;
   uint64_t retries = segment_retry_count;
   int64_t runs = 0;
+  if (mode == BandMode::kept) {  // the first run expands everything: not a steady frame
+    resetcolumns(view);
+    plotline(bandleaf, view);
+    segment_cache_sweep();
+  }
   for (auto _ : state) {
     if (arena_mode) current_memstack = &arena;
     resetcolumns(view);
@@ -41,7 +53,10 @@ void band(benchmark::State& state, int view_index, bool arena_mode) {
       current_memstack = nullptr;
     }
     runs++;
+    segment_cache_sweep();
   }
+  segment_cache_clear();
+  segment_cache_enabled = 0;
   MemStack_release(&arena);
   state.counters["arena_bytes"] = double(used);
   // Fundamental-sequence retries per run: nonzero means a steady view would
@@ -54,9 +69,11 @@ struct Registrar {
   Registrar() {
     int i = 0;
     for (const char* name : VIEW_NAMES) {
-      for (bool arena_mode : {false, true}) {
-        std::string full = std::string("Band/") + name + (arena_mode ? "/arena" : "/heap");
-        benchmark::RegisterBenchmark(full.c_str(), band, i, arena_mode)->Unit(benchmark::kMillisecond);
+      const std::pair<BandMode, const char*> modes[] = {
+          {BandMode::heap, "/heap"}, {BandMode::arena, "/arena"}, {BandMode::kept, "/kept"}};
+      for (auto [mode, suffix] : modes) {
+        std::string full = std::string("Band/") + name + suffix;
+        benchmark::RegisterBenchmark(full.c_str(), band, i, mode)->Unit(benchmark::kMillisecond);
       }
       i++;
     }
