@@ -43,6 +43,18 @@ test-fast: build
 bench: build
 	sh tools/with-display.sh ./$(BUILD)/ordline-bench
 
+# Long randomized soak of the frame loop: make soak FRAMES=200000 SEED=1 MODE=mixed
+FRAMES ?= 200000
+SEED ?= 1
+MODE ?= mixed
+soak: build
+	sh tools/with-display.sh ./$(BUILD)/ordline-soak $(FRAMES) $(SEED) $(MODE)
+
+# Every libFuzzer target for FUZZ_SECONDS each over its seed corpus.
+FUZZ_SECONDS ?= 600
+fuzz: build-fuzz
+	sh tools/fuzz-smoke.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 install: build
 	cmake --install $(BUILD)
 

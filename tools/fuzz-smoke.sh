@@ -11,7 +11,7 @@ for f in "$dir"/fuzz_*; do
   corpus="fuzz/corpus/${name#fuzz_}"
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  if "$f" -max_total_time="$secs" -print_final_stats=0 "$work" >"$work.log" 2>&1; then
+  if "$f" -max_total_time="$secs" -print_final_stats=1 "$work" >"$work.log" 2>&1; then
     echo "fuzz $name: ok ($(grep -o 'stat::number_of_executed_units: [0-9]*' "$work.log" | awk '{print $2}') runs)"
   else
     echo "fuzz $name: FAILED"; tail -40 "$work.log"; status=1
