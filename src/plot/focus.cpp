@@ -18,6 +18,15 @@ namespace {
 // What the plot keeps beside the best candidate's ordinal (null without the
 // cache); valid until the frame's sweep, which comes after drawfocus.
 LeafMemo* focus_memo = nullptr;
+// A kept ordinal (one with a memo) stays alive until that sweep too, so the
+// candidate is borrowed instead of deep-copied; only copies are released.
+bool focus_borrowed = false;
+
+void release_candidate() {
+  if (!focus_borrowed) Ord_free(focusord);
+  focusord = Ord{};
+  focus_borrowed = false;
+}
 }  // namespace
 
 namespace {
@@ -36,9 +45,10 @@ void focusleaf(Segment seg) {
   LongReal_free(d);
   if (dist < focusdist) {
     focusdist = dist;
-    Ord_free(focusord);
-    focusord = Ord_copy(seg.lower);
+    release_candidate();
     focus_memo = segment_leaf_memo;
+    focus_borrowed = focus_memo != nullptr;
+    focusord = focus_borrowed ? seg.lower : Ord_copy(seg.lower);
   }
 }
 
@@ -46,6 +56,7 @@ void drawfocus(float cx, Segment view) {
   focusdist = NO_CANDIDATE;
   focusord = Ord{};
   focus_memo = nullptr;
+  focus_borrowed = false;
   Segment column = view;
   column.minwidth = 1.0f;
   column.left = cx;
@@ -67,7 +78,6 @@ void drawfocus(float cx, Segment view) {
     font_select_named("normal");
     if (!kept) std::free(text);
   }
-  Ord_free(focusord);
-  focusord = Ord{};
+  release_candidate();
   focus_memo = nullptr;
 }

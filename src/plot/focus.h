@@ -6,7 +6,7 @@
 #include "plot/segment.h"
 
 extern float focusdist;  // 1e20: no candidate yet
-extern Ord focusord;     // deep copy of the best candidate
+extern Ord focusord;     // the best candidate: borrowed from the kept expansions, else a deep copy
 
 void focusleaf(Segment seg);
 void drawfocus(float cx, Segment view);
