@@ -12,6 +12,7 @@
 #include "app/overlay.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "support/e2e.h"
 #include "support/gl_env.h"
 #include "support/script.h"
 #include "text/draw.h"
@@ -40,29 +41,11 @@ struct FrameFixture : ::testing::Test {
     test_gl_clear();
     app_frame(&app, DT);
   }
-  // Text is drawn through a mip-mapped atlas, so only glyph cores reach the
-  // full colour: compare the brightest pixel of a region with what the colour allows.
-  // Largest channel value of the pixels in the text line of height L at y, x in [x0, x1),
-  // counting only pixels whose channels keep the proportions of `colour`.
+  // Brightest pixel of the colour's hue in the text line of height L at y, x in [x0, x1).
   static int brightest(uint32_t colour, int x0, int x1, int y, int L) {
-    int w = 0, h = 0;
-    auto px = test_read_frame(&w, &h);
-    int best = 0;
-    for (int yy = std::max(0, y); yy < std::min(h, y + L); yy++)
-      for (int xx = std::max(0, x0); xx < std::min(w, x1); xx++) {
-        uint32_t p = px[size_t(yy) * w + xx];
-        int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-        int cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
-        int m = std::max({r, g, b});
-        int cm = std::max({cr, cg, cb});
-        if (m == 0) continue;
-        // Same hue: each channel is the colour's channel scaled by m / cm, within 8.
-        if (std::abs(r * cm - cr * m) > 8 * cm || std::abs(g * cm - cg * m) > 8 * cm ||
-            std::abs(b * cm - cb * m) > 8 * cm)
-          continue;
-        best = std::max(best, m);
-      }
-    return best;
+    Screenshot s;
+    s.pixels = test_read_frame(&s.width, &s.height);
+    return s.brightest(colour, x0, y, x1, y + L);
   }
   // x extent of switch j of a row: the same measuring the overlay does.
   static void switch_span(int j, int* x0, int* x1) {

@@ -16,27 +16,6 @@
 
 namespace {
 
-// Brightest channel among pixels of the rectangle whose colour has the hue of
-// `colour` (each channel proportional within a small tolerance). Text comes
-// through a mip-mapped atlas, so glyph edges are dimmer than the colour asked for.
-int brightest(const Screenshot& s, uint32_t colour, int x0, int y0, int x1, int y1) {
-  int cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
-  int cm = std::max({cr, cg, cb});
-  int best = 0;
-  for (int y = std::max(0, y0); y < std::min(s.height, y1); y++)
-    for (int x = std::max(0, x0); x < std::min(s.width, x1); x++) {
-      uint32_t p = s.at(x, y);
-      int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-      int m = std::max({r, g, b});
-      if (m == 0) continue;
-      if (std::abs(r * cm - cr * m) > 10 * cm || std::abs(g * cm - cg * m) > 10 * cm ||
-          std::abs(b * cm - cb * m) > 10 * cm)
-        continue;
-      best = std::max(best, m);
-    }
-  return best;
-}
-
 // Pixels that differ between two screenshots inside a rectangle.
 int changed(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
   int n = 0;
@@ -121,19 +100,19 @@ TEST_F(Running, HomeViewShowsLegendReadOutsRowsStripLabelsAndFocus) {
                                0x00FF00, 0x00FFFF, 0xFF00FF, 0x0000FF, 0x404040};
   for (int k = 0; k < 10; k++) {
     int cm = std::max({int(legend[k] >> 16), int((legend[k] >> 8) & 255), int(legend[k] & 255)});
-    int level = brightest(s, legend[k], x, k * L, W, (k + 1) * L);
+    int level = s.brightest(legend[k], x, k * L, W, (k + 1) * L);
     EXPECT_GE(level, cm * 7 / 10) << "legend row " << k;
     EXPECT_LE(level, cm) << "legend row " << k;
-    EXPECT_EQ(brightest(s, legend[k], x - 40, k * L + 2, x - 1, (k + 1) * L - 2), 0)
+    EXPECT_EQ(s.brightest(legend[k], x - 40, k * L + 2, x - 1, (k + 1) * L - 2), 0)
         << "legend row " << k << " starts at x = 3W/4";
   }
-  EXPECT_GE(brightest(s, 0x8080FF, 0, H - 4 * L, W / 4, H - 3 * L), 200) << "frame-rate text";
-  int notation_level = brightest(s, 0x808080, 0, H - L, lay.sw_x0[0], H);
+  EXPECT_GE(s.brightest(0x8080FF, 0, H - 4 * L, W / 4, H - 3 * L), 200) << "frame-rate text";
+  int notation_level = s.brightest(0x808080, 0, H - L, lay.sw_x0[0], H);
   EXPECT_GE(notation_level, 90);
   EXPECT_LE(notation_level, 128) << "\"Notation: \" is grey";
   for (int j = 0; j < 6; j++)
-    EXPECT_GE(brightest(s, 0xFFFFFF, lay.sw_x0[j], H - L, lay.sw_x1[j], H), 200) << "switch " << j << " is white";
-  EXPECT_GE(brightest(s, 0x808080, 0, H - 2 * L, lay.add_w, H - L), 90) << "Add";
+    EXPECT_GE(s.brightest(0xFFFFFF, lay.sw_x0[j], H - L, lay.sw_x1[j], H), 200) << "switch " << j << " is white";
+  EXPECT_GE(s.brightest(0x808080, 0, H - 2 * L, lay.add_w, H - L), 90) << "Add";
   EXPECT_EQ(s.count_lit(lay.add_w, H - 2 * L, lay.add_w + lay.remove_w, H - L), 0) << "no Remove with one row";
 
   // Strokes end on the diagonal strip line; from omega on (about 0.35 W) every
@@ -145,7 +124,7 @@ TEST_F(Running, HomeViewShowsLegendReadOutsRowsStripLabelsAndFocus) {
   EXPECT_EQ(s.count_lit(W / 10 - 30, strip_y(W / 10 - 30) - 4, W / 10 - 10, strip_y(W / 10 - 30) + 1), 0)
       << "nothing left of ordinal 0";
   // White labels stand above the strip: "0" above its stroke at 10 % of the width.
-  EXPECT_GE(brightest(s, 0xFFFFFF, W / 10 - L, strip_y(W / 10) - 4 * L, W / 10 + L, strip_y(W / 10) - L), 200);
+  EXPECT_GE(s.brightest(0xFFFFFF, W / 10 - L, strip_y(W / 10) - 4 * L, W / 10 + L, strip_y(W / 10) - L), 200);
   // The focus read-out hangs from 0.78 H, at about W/8.
   EXPECT_GT(s.count_lit(0, int(0.78 * H), W / 2, int(0.78 * H) + 3 * L), 100);
   EXPECT_EQ(s.count_lit(0, int(0.78 * H) - 8, W / 10, int(0.78 * H) - 1), 0);
@@ -175,9 +154,9 @@ TEST_F(Running, SwitchClickGreysItAndChangesLabels) {
   click((lay.sw_x0[2] + lay.sw_x1[2]) / 2, y);  // omega^alpha off
   Screenshot after = screenshot(&v);
   after.save_png(v.dir + "/switch.png");
-  EXPECT_EQ(brightest(after, 0xFFFFFF, lay.sw_x0[2], H - lay.L, lay.sw_x1[2], H) > 140, false)
+  EXPECT_EQ(after.brightest(0xFFFFFF, lay.sw_x0[2], H - lay.L, lay.sw_x1[2], H) > 140, false)
       << "the switch is grey";
-  EXPECT_GE(brightest(after, 0xFFFFFF, lay.sw_x0[3], H - lay.L, lay.sw_x1[3], H), 200) << "its neighbour is not";
+  EXPECT_GE(after.brightest(0xFFFFFF, lay.sw_x0[3], H - lay.L, lay.sw_x1[3], H), 200) << "its neighbour is not";
   // omega becomes psi_{0}(1): the labels above the strip change.
   EXPECT_GT(changed(before, after, 0, 0, 3 * W / 4, int(0.78 * H) - 20), 100);
 }
@@ -187,9 +166,9 @@ TEST_F(Running, AddAndRemoveRows) {
   click(lay.add_w / 2, H - 2 * lay.L + lay.L / 2);
   Screenshot two = screenshot(&v);
   two.save_png(v.dir + "/two-rows.png");
-  EXPECT_GE(brightest(two, 0xFFFFFF, lay.sw_x0[0], H - 2 * lay.L, lay.sw_x1[5], H - lay.L), 200)
+  EXPECT_GE(two.brightest(0xFFFFFF, lay.sw_x0[0], H - 2 * lay.L, lay.sw_x1[5], H - lay.L), 200)
       << "a second row of switches";
-  EXPECT_GE(brightest(two, 0x808080, lay.add_w, H - 3 * lay.L, lay.add_w + lay.remove_w, H - 2 * lay.L), 90)
+  EXPECT_GE(two.brightest(0x808080, lay.add_w, H - 3 * lay.L, lay.add_w + lay.remove_w, H - 2 * lay.L), 90)
       << "Remove appears";
   // The label "0" gets a second line 1.5 line heights above the first.
   int x0 = W / 10, top = strip_y(W / 10) - int(0.05 * H);
@@ -207,10 +186,10 @@ TEST_F(Running, HoldingMShowsArenaReadOut) {
   sleep_s(0.6);
   Screenshot s = screenshot(&v);
   sh("xdotool keyup m");
-  EXPECT_GE(brightest(s, 0xFFC080, W / 2, H - lay.L, W, H), 200) << "MemStack read-out";
+  EXPECT_GE(s.brightest(0xFFC080, W / 2, H - lay.L, W, H), 200) << "MemStack read-out";
   sleep_s(0.4);
   Screenshot later = screenshot(&v);
-  EXPECT_EQ(brightest(later, 0xFFC080, W / 2, H - lay.L, W, H), 0) << "gone when M is released";
+  EXPECT_EQ(later.brightest(0xFFC080, W / 2, H - lay.L, W, H), 0) << "gone when M is released";
 }
 
 TEST_F(Running, ResizeRescalesFontsOnNextFrame) {
@@ -225,8 +204,8 @@ TEST_F(Running, ResizeRescalesFontsOnNextFrame) {
   Screenshot s = screenshot(&v);
   s.save_png(v.dir + "/resized.png");
   // Legend row 9 ("Buchholz ordinals") now lies at 9 x the larger line height.
-  EXPECT_GE(brightest(s, 0x404040, 3 * w / 4, 9 * big.L, w, 10 * big.L), 45);
-  EXPECT_GE(brightest(s, 0x8080FF, 0, h - 4 * big.L, w / 4, h - 3 * big.L), 200) << "frame rate at h - 4L";
+  EXPECT_GE(s.brightest(0x404040, 3 * w / 4, 9 * big.L, w, 10 * big.L), 45);
+  EXPECT_GE(s.brightest(0x8080FF, 0, h - 4 * big.L, w / 4, h - 3 * big.L), 200) << "frame rate at h - 4L";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,24 @@ int Screenshot::count(uint32_t c, int x0, int y0, int x1, int y1) const {
   for (int y = std::max(0, y0); y < std::min(height, y1); y++)
     for (int x = std::max(0, x0); x < std::min(width, x1); x++) n += at(x, y) == c;
   return n;
+}
+
+int Screenshot::brightest(uint32_t colour, int x0, int y0, int x1, int y1) const {
+  const int cr = (colour >> 16) & 255, cg = (colour >> 8) & 255, cb = colour & 255;
+  const int cm = std::max({cr, cg, cb});
+  int best = 0;
+  for (int y = std::max(0, y0); y < std::min(height, y1); y++)
+    for (int x = std::max(0, x0); x < std::min(width, x1); x++) {
+      uint32_t p = at(x, y);
+      int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      int m = std::max({r, g, b});
+      if (m == 0) continue;
+      if (std::abs(r * cm - cr * m) > 10 * cm || std::abs(g * cm - cg * m) > 10 * cm ||
+          std::abs(b * cm - cb * m) > 10 * cm)
+        continue;
+      best = std::max(best, m);
+    }
+  return best;
 }
 
 int Screenshot::count_lit(int x0, int y0, int x1, int y1) const {

@@ -13,6 +13,11 @@ struct Screenshot {
   uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
   // Pixels inside the rectangle [x0, x1) x [y0, y1) whose colour is exactly c.
   int count(uint32_t c, int x0, int y0, int x1, int y1) const;
+  // Brightest channel among the rectangle's pixels whose colour has the hue of
+  // `colour` (each channel proportional within a small tolerance), 0 if none.
+  // Text comes through a mip-mapped atlas, so glyph edges are dimmer than the
+  // colour asked for and only the brightest pixels reach it.
+  int brightest(uint32_t colour, int x0, int y0, int x1, int y1) const;
   // Pixels inside the rectangle that are not black.
   int count_lit(int x0, int y0, int x1, int y1) const;
   bool save_png(const std::string& path) const;
