@@ -6,6 +6,7 @@
 #include "diag/report.h"
 
 MemStack* current_memstack = nullptr;
+TermRegion* current_region = nullptr;
 uint64_t memstack_heap_allocs = 0;
 uint64_t memstack_heap_frees = 0;
 
@@ -50,8 +51,51 @@ void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total) {
   *total = t;
 }
 
+namespace {
+
+constexpr uint32_t REGION_LINK = 16;  // link word, padded to keep terms 16-byte aligned
+constexpr uint32_t REGION_MAX_CHUNK = 1u << 20;
+
+void* region_alloc(TermRegion* r, uint32_t s) {
+  if (s == 0) s = 1;
+  s = (s + 7u) & ~7u;
+#if defined(__SANITIZE_ADDRESS__)
+  // One block per array, chained through a link word in front of it.
+  char* block = static_cast<char*>(std::malloc(REGION_LINK + s));
+  *reinterpret_cast<char**>(block) = r->chunk;
+  r->chunk = block;
+  return block + REGION_LINK;
+#else
+  if (size_t(r->end - r->bump) < s) {
+    uint32_t size = r->next_size;
+    while (size < REGION_LINK + s) size *= 2;
+    char* chunk = static_cast<char*>(std::malloc(size));
+    *reinterpret_cast<char**>(chunk) = r->chunk;
+    r->chunk = chunk;
+    r->bump = chunk + REGION_LINK;
+    r->end = chunk + size;
+    if (r->next_size < REGION_MAX_CHUNK) r->next_size *= 2;
+  }
+  char* p = r->bump;
+  r->bump += s;
+  return p;
+#endif
+}
+
+}  // namespace
+
+void TermRegion_release(TermRegion* r) {
+  for (char* chunk = r->chunk; chunk;) {
+    char* previous = *reinterpret_cast<char**>(chunk);
+    std::free(chunk);
+    chunk = previous;
+  }
+  *r = TermRegion{};
+}
+
 void* MemStack_bytes(uint32_t s) {
   MemStack* m = current_memstack;
+  if (!m && current_region) return region_alloc(current_region, s);
   if (!m) {
     memstack_heap_allocs++;
     return std::malloc(s ? s : 1);
@@ -83,7 +127,7 @@ void* MemStack_bytes(uint32_t s) {
 }
 
 void MemStack_release_block(void* p) {
-  if (current_memstack || !p) return;
+  if (current_memstack || current_region || !p) return;
   memstack_heap_frees++;
   std::free(p);
 }

@@ -42,3 +42,18 @@ extern uint64_t memstack_heap_frees;
 
 Ord MemStack_alloc1();
 Ord MemStack_alloc(uint32_t n);
+
+// TermRegion: a small growing bump region for term arrays that live and die
+// together (one kept expansion of the plotter). While current_region is set and
+// no arena is active, term arrays come from it and releases are skipped; the
+// region is dropped as a whole. Its chunks start small (4 KB) so that thousands
+// of regions cost little. Sanitizer builds give every array its own heap block,
+// freed with the region, so AddressSanitizer still sees each one.
+struct TermRegion {
+  char* chunk = nullptr;  // current chunk; its first word links to the previous one
+  char* bump = nullptr;
+  char* end = nullptr;
+  uint32_t next_size = 4096;
+};
+extern TermRegion* current_region;
+void TermRegion_release(TermRegion* r);

@@ -125,6 +125,7 @@ struct CacheNode {
   std::vector<CacheNode*> child;  // by element index of the upper
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
   uint64_t stamp = 0;             // generation of the last visit
+  TermRegion region;              // the term arrays of seq and retired, dropped at once
 };
 
 CacheNode* cache_root = nullptr;
@@ -143,11 +144,20 @@ Ord build_top() {
   return top;
 }
 
+// The term arrays of a kept sequence live in its node's region: only the
+// element block and the owned list are released one by one.
+void kept_seq_free(FundSeq& s) {
+  std::free(s.elems);
+  GrowArray_release(&s.owned);
+  s = FundSeq{};
+}
+
 void node_free(CacheNode* node) {
   if (!node) return;
   for (CacheNode* c : node->child) node_free(c);  // children share the parent's arrays
-  if (node->seq.length) FundSeq_free(node->seq);
-  for (FundSeq& s : node->retired) FundSeq_free(s);
+  if (node->seq.length) kept_seq_free(node->seq);
+  for (FundSeq& s : node->retired) kept_seq_free(s);
+  TermRegion_release(&node->region);
   for (LeafMemo& m : node->memo) memo_clear(&m);
   delete node;
 }
@@ -174,7 +184,10 @@ void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   uint32_t want = t;
   uint32_t grown = node->seq.length + node->seq.length / 4 + 4;
   if (want < grown) want = grown;
+  TermRegion* outer = current_region;
+  current_region = &node->region;
   FundSeq s = segment_fetch(upper, want);
+  current_region = outer;
   current_memstack = arena;
   if (node->seq.length) node->retired.push_back(node->seq);
   node->seq = s;
