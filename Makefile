@@ -26,8 +26,9 @@ build-fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDLINE_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
+# On the caller's desktop; without a display the viewer says so and stops.
 run: build
-	sh tools/with-display.sh ./$(BUILD)/ordline
+	./$(BUILD)/ordline
 
 # The sanitizer suite runs first; the plain suite last, so the output ends with
 # ctest's summary for the whole suite.
