@@ -26,7 +26,7 @@ const Target TARGETS[] = {
     {"psi0_Omega2", [] { return psi0_of_big_omega(Ord_natural(2)); }, 0.0},
     {"psi0_Omegaomega", [] { return psi0_of_big_omega(Ord_oneterm(1, Ord{}, Ord_natural(1))); }, 0.0},
     // The right end itself one pixel right of the centre: the centre just left of it.
-    {"psi0I", locate_top, 1.0},
+    {"psi0I", Ord_maketop, 1.0},
 };
 const double DECADES[] = {6, 50, 150};
 

@@ -92,7 +92,7 @@ const Tour TOURS[] = {
     {"psi0_Omegaomega", TOWARDS_FRAMES,
      [] { return psi0_of_big_omega(Ord_oneterm(1, Ord{}, Ord_natural(1))); }, 0.0},
     // The right end one pixel right of the centre: zooming in from its left.
-    {"psi0I", TOWARDS_FRAMES, locate_top, 1.0},
+    {"psi0I", TOWARDS_FRAMES, Ord_maketop, 1.0},
     {"walk", WALK_FRAMES, nullptr, 0.0},
 };
 

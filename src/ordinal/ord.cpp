@@ -71,3 +71,5 @@ Ord Ord_natural(uint32_t n) {
 }
 
 Ord Ord_makeI() { return Ord_oneterm(ORD_I, Ord_oneterm(ORD_I, Ord{}, Ord{}), Ord{}); }
+
+Ord Ord_maketop() { return Ord_oneterm(1, Ord{}, Ord_makeI()); }

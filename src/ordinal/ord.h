@@ -66,3 +66,5 @@ Ord Ord_oneterm(uint32_t coef, Ord sub, Ord arg);
 Ord Ord_natural(uint32_t n);
 // The term I; its subscript is a fresh natural 4294967295. Release with Ord_free.
 Ord Ord_makeI();
+// psi_0(I), the top of the line: the term (1, 0, I); three one-term arrays.
+Ord Ord_maketop();

@@ -80,14 +80,8 @@ int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at) 
   return 1;
 }
 
-Ord locate_top() {
-  Ord inner = Ord_oneterm(ORD_I, Ord{}, Ord{});
-  Ord big_i = Ord_oneterm(ORD_I, inner, Ord{});
-  return Ord_oneterm(1, Ord{}, big_i);
-}
-
 int locate_ordinal(Ord target, LongReal left_x, LongReal right_x, LongReal* x, uint32_t max_depth) {
-  Ord top = locate_top();
+  Ord top = Ord_maketop();
   int ok = descend(target, Ord{}, top, left_x, right_x, 0, max_depth, x);
   Ord_free(top);
   return ok;

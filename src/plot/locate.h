@@ -22,5 +22,3 @@
 // Moves both ends by one exact shift so that `target` lies at screen x `at`.
 [[nodiscard]] int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at);
 
-// psi_0(I) in the representation the plotter uses; release with Ord_free.
-Ord locate_top();

@@ -133,17 +133,6 @@ Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
 LeafMemo zero_memo, top_memo;  // the lower ends 0 and psi_0(I) of the whole line
 uint64_t cache_generation = 1;
 
-Ord build_top() {
-  // psi_0(I): the term (1, 0, I), I being (ORD_I, [(ORD_I, 0, 0)], 0).
-  Ord inner = MemStack_alloc1();
-  inner.terms[0] = OrdTerm{ORD_I, Ord{}, Ord{}};
-  Ord big_i = MemStack_alloc1();
-  big_i.terms[0] = OrdTerm{ORD_I, inner, Ord{}};
-  Ord top = MemStack_alloc1();
-  top.terms[0] = OrdTerm{1, Ord{}, big_i};
-  return top;
-}
-
 // The term arrays of a kept sequence live in its node's region: only the
 // element block and the owned list are released one by one.
 void kept_seq_free(FundSeq& s) {
@@ -280,14 +269,14 @@ void plotline(SegmentCallback callback, Segment view) {
     if (!cache_root) {
       MemStack* arena = current_memstack;
       current_memstack = nullptr;
-      cache_top = build_top();
+      cache_top = Ord_maketop();
       current_memstack = arena;
       cache_root = new CacheNode();
     }
     root = cache_root;
     top = cache_top;
   } else {
-    top = build_top();
+    top = Ord_maketop();
   }
 
   wall_this_run = 0;

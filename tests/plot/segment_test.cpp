@@ -89,7 +89,7 @@ struct PlotFixture : ::testing::Test {
 
 TEST_F(PlotFixture, DepthLimitZeroIsOneLeafAndTheTop) {
   depth_limit = 0;
-  Ord top = keep(locate_top());
+  Ord top = keep(Ord_maketop());
   plotline(record, seg(128, 1152, Ord{}, Ord{}));
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0].lo, 128);
