@@ -1,18 +1,14 @@
 // ordline-calc: one command from the arguments, or one per line from standard
 // input. Runs on a thread with a large stack, since the texts of deep
 // fundamental sequences are written by recursion as deep as the ordinals.
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "calc/calc.h"
+#include "core/bigstack.h"
 
 namespace {
-
-// Stack of the working thread: reserved address space, touched only as deep as used.
-constexpr size_t CALC_STACK_BYTES = size_t(1) << 30;
 
 struct Job {
   int argc;
@@ -72,25 +68,15 @@ int run_args(int argc, char** argv) {
   return 2;
 }
 
-void* work(void* p) {
+void work(void* p) {
   Job* j = static_cast<Job*>(p);
   j->status = j->argc > 1 ? run_args(j->argc, j->argv) : run_stdin();
-  return nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Job job{argc, argv, 0};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, CALC_STACK_BYTES);
-  pthread_t t;
-  if (pthread_create(&t, &attr, work, &job) != 0) {
-    work(&job);  // no room for the large stack: run here
-  } else {
-    pthread_join(t, nullptr);
-  }
-  pthread_attr_destroy(&attr);
+  run_with_big_stack(work, &job);
   return job.status;
 }
