@@ -182,9 +182,7 @@ void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   node->seq = s;
   if (node->child.size() < want) node->child.resize(want, nullptr);
   if (node->memo.size() < want) node->memo.resize(want);
-  uint32_t i = 0;
-  while (i < want && Ord_compare(s.elems[i], lower) <= 0) i++;
-  node->skip = i;
+  node->skip = skipped(s, lower, want);
 }
 
 CacheNode* node_child(CacheNode* node, uint32_t k) {
