@@ -97,15 +97,10 @@ const Tour TOURS[] = {
 };
 
 // Sets what is held in the coming frame, as the pump would leave it.
-void next_frame_input() {
-  for (int i = 0; i < KEY_TABLE_SIZE; i++) prev_key_table[i] = key_table[i];
-  prev_mouse_buttons = mouse_buttons;
-  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
-}
+void next_frame_input() { input_advance(); }
 void hold(int key, bool down) {
   key_table[key] = down ? 1 : 0;
-  ctrl = key_table[KEY_LCTRL] | key_table[KEY_RCTRL];
-  shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
+  input_update_modifiers();
 }
 
 // The walk: zooms in and out (with and without Shift), arrow pans and drags in

@@ -42,10 +42,19 @@ void input_reset() {
   ctrl = shift = 0;
 }
 
-int32_t pump_events() {
+void input_advance() {
   std::memcpy(prev_key_table, key_table, sizeof key_table);
   prev_mouse_buttons = mouse_buttons;
   mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
+}
+
+void input_update_modifiers() {
+  ctrl = key_table[KEY_LCTRL] | key_table[KEY_RCTRL];
+  shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
+}
+
+int32_t pump_events() {
+  input_advance();
   bool relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -88,7 +97,6 @@ int32_t pump_events() {
         break;
     }
   }
-  ctrl = key_table[KEY_LCTRL] | key_table[KEY_RCTRL];
-  shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
+  input_update_modifiers();
   return 0;
 }

@@ -40,5 +40,12 @@ void input_clear_keys();
 // Clears the whole input state (keys, mouse, modifiers); for tests and scripts.
 void input_reset();
 
+// The pump's first steps: this state becomes the previous one and the wheel
+// bits of the last pump are dropped. Scripts that set the state themselves
+// call it where the pump would run.
+void input_advance();
+// The pump's last step: ctrl and shift from the four modifier keys.
+void input_update_modifiers();
+
 // Returns 1 when a quit event was read (SDL is then shut down), else 0.
 int32_t pump_events();

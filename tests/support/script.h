@@ -6,16 +6,11 @@
 
 #include "platform/input.h"
 
-inline void script_next_frame() {
-  for (int i = 0; i < KEY_TABLE_SIZE; i++) prev_key_table[i] = key_table[i];
-  prev_mouse_buttons = mouse_buttons;
-  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
-}
+inline void script_next_frame() { input_advance(); }
 
 inline void script_key(int index, bool down) {
   key_table[index] = down ? 1 : 0;
-  ctrl = key_table[KEY_LCTRL] | key_table[KEY_RCTRL];
-  shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
+  input_update_modifiers();
 }
 
 inline void script_mouse(int32_t x, int32_t y, uint32_t buttons) {
