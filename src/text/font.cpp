@@ -364,6 +364,16 @@ void font_make_current(BitmapFont* f) {
   font_line_height = font_line_height_of(f);
 }
 
+uint32_t font_new_texture() {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, ATLAS_LOD_BIAS);
+  return tex;
+}
+
 void loadfont(const unsigned char* data, uint32_t length, const char* name) {
   BitmapFont* f = static_cast<BitmapFont*>(std::calloc(1, sizeof(BitmapFont)));
   f->name = strdup(name ? name : "");
@@ -382,13 +392,7 @@ void loadfont(const unsigned char* data, uint32_t length, const char* name) {
   unsigned char* rgba = static_cast<unsigned char*>(std::malloc(size_t(f->atlas_width) * f->atlas_height * 4));
   font_rasterise(data, length, f, rgba);
 
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  f->texture = tex;
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, ATLAS_LOD_BIAS);
+  f->texture = font_new_texture();
   glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
@@ -400,7 +404,7 @@ void loadfont(const unsigned char* data, uint32_t length, const char* name) {
   glyph_mip_boost(f);
 
   f->spec = FontSpec{f, 1.0f, 1.0f, 0.0f, 0.0f, FONT_GLYPHS, 0};
-  glBindTexture(GL_TEXTURE_2D, tex);
+  glBindTexture(GL_TEXTURE_2D, f->texture);
   GLint w = 0, h = 0;
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
   glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);

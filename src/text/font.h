@@ -71,6 +71,9 @@ void font_rasterise(const unsigned char* data, uint32_t length, const BitmapFont
 
 // Builds the atlas of the glyph data, registers a BitmapFont named name, and
 // makes it current when no font is. A GL context must be current.
+// A new texture, bound to GL_TEXTURE_2D, with the atlas filtering: trilinear
+// minification, linear magnification, level-of-detail bias -0.5.
+uint32_t font_new_texture();
 void loadfont(const unsigned char* data, uint32_t length, const char* name);
 
 void font_make_current(BitmapFont* font);

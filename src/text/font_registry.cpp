@@ -56,14 +56,8 @@ BitmapFont* random_record() {
 BitmapFont* make_placeholder(const char* text) {
   BitmapFont* f = static_cast<BitmapFont*>(std::calloc(1, sizeof(BitmapFont)));
   f->name = strdup(text);
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  f->texture = tex;
-  glBindTexture(GL_TEXTURE_2D, tex);
+  f->texture = font_new_texture();
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, -0.5f);
   const unsigned char white[4] = {255, 255, 255, 255};
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, white);
   f->glyph_width[0] = 1;
