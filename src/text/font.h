@@ -44,7 +44,7 @@ struct BitmapFont {
 // GrowArray of BitmapFont*; created empty on first use.
 extern GrowArray font_registry;
 extern BitmapFont* current_font;  // null until a font is loaded
-extern FontSpec current_spec;     // the spec last requested by selection
+extern FontSpec current_spec;     // the FontSpec last requested by selection
 
 // The packed built-in glyph set (see rle_decode for the format), embedded at build time.
 extern "C" const unsigned char builtin_font_rle[];
@@ -109,7 +109,7 @@ extern int32_t font_last_mipmap_path;
 
 // ---- registry, specs and selection (font_registry.cpp) ----
 
-// 1 when a registered font's name equals the spec's name part (case ignored).
+// 1 when a registered font's name equals the name part of the text (case ignored).
 int32_t font_exists(const char* spec);
 // The FontSpec of a font name string "name:modifier:key=value...".
 void font_parse_spec(const char* text, FontSpec* out);

@@ -131,7 +131,7 @@ void apply_modifier(FontSpec* s, const char* key, size_t keylen, const char* val
   const bool scale = is("scale") || is("size"), width = is("width"), height = is("height"),
              bold = is("boldness"), skew = is("skew") || is("angle");
   if (!(scale || width || height || bold || skew)) return;  // unknown key
-  // A value key with no number after it leaves the spec as it was.
+  // A value key with no number after it leaves the FontSpec as it was.
   if (!value) return;
   char buf[128];
   if (valuelen >= sizeof buf) valuelen = sizeof buf - 1;

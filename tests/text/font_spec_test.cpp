@@ -58,7 +58,7 @@ TEST_F(FontSpecs, ParseCases) {
       {"fullsize:skew=10%:skew=37px", 1, 1, 0.6f, 0},
       {"fullsize:boldness=10%:boldness=1", 1, 1, 0, 1.1f},
       {"fullsize:scale=2:normal", 1, 1, 0, 0},
-      // A value key without a number leaves the spec as it was.
+      // A value key without a number leaves the FontSpec as it was.
       {"fullsize:scale", 1, 1, 0, 0},
       {"fullsize:scale=", 1, 1, 0, 0},
       {"fullsize:width=px", 1, 1, 0, 0},
