@@ -39,12 +39,6 @@ constexpr uint32_t WHITE = 0xFFFFFF;
 // label, which markup makes at most a few dozen bytes long.
 char scratch[1024];
 
-void draw(const char* text, uint32_t colour, float x, float y) {
-  text_begin();
-  text_draw(text, colour, x, y);
-  text_end();
-}
-
 bool clicked_in(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   return mouse_newly_pressed() != 0 && mouse_x >= x0 && mouse_x < x1 && mouse_y >= y0 && mouse_y < y1;
 }
@@ -53,14 +47,14 @@ bool clicked_in(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
 
 void overlay_fps(double dt) {
   std::snprintf(scratch, sizeof scratch, "%.1lf fps", 1.0 / dt);
-  draw(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
+  text_draw_alone(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
 }
 
 void overlay_arena(const MemStack* arena) {
   uint32_t used = 0, total = 0;
   MemStack_usage(arena, &used, &total);
   std::snprintf(scratch, sizeof scratch, "MemStack: %u / %u bytes", used, total);
-  draw(scratch, ARENA_COLOUR, float(window_width / 2), float(window_height - int32_t(font_line_height)));
+  text_draw_alone(scratch, ARENA_COLOUR, float(window_width / 2), float(window_height - int32_t(font_line_height)));
 }
 
 void overlay_legend() {
@@ -72,7 +66,7 @@ void overlay_legend() {
       markup_greek(scratch);
       text = scratch;
     }
-    draw(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
+    text_draw_alone(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
   }
 }
 
@@ -83,7 +77,7 @@ void overlay_notation_rows() {
   for (int32_t i = int32_t(n) - 1; i >= 0; i--) {
     int32_t y = H - (i + 1) * L;
     const char* label = "Notation: ";
-    draw(label, GREY, 0.0f, float(y));
+    text_draw_alone(label, GREY, 0.0f, float(y));
     int32_t x = int32_t(text_width(label));
     NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
     for (int j = 0; j < 6; j++) {
@@ -92,7 +86,7 @@ void overlay_notation_rows() {
       markup_scripts(scratch, 0xFFFFFFFFu, 0, 256);
       int32_t w = int32_t(text_width(scratch));
       if (clicked_in(x, x + w, y, y + L)) row.flag[j] ^= 1;
-      draw(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
+      text_draw_alone(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
       x += w;
     }
   }
@@ -102,11 +96,11 @@ void overlay_notation_rows() {
     NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
     GrowArray_append(&notation_rows, &fresh);
   }
-  draw("Add ", GREY, 0.0f, float(y));
+  text_draw_alone("Add ", GREY, 0.0f, float(y));
   if (notation_rows.count > 1) {
     int32_t wR = int32_t(text_width("Remove "));
     if (clicked_in(wA, wA + wR, y, y + L)) GrowArray_remove_unordered(&notation_rows, notation_rows.count - 1);
-    draw("Remove ", GREY, float(wA), float(y));
+    text_draw_alone("Remove ", GREY, float(wA), float(y));
   }
 }
 

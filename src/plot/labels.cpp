@@ -29,12 +29,6 @@ constexpr uint32_t NAME_COLOUR = 0x808080;
 // Labels whose start lies this many line heights off screen may still reach in.
 constexpr uint32_t CULL_MARGIN_LINES = 10;
 
-void draw_line(const char* text, uint32_t colour, float x, float y) {
-  text_begin();
-  text_draw(text, colour, x, y);
-  text_end();
-}
-
 }  // namespace
 
 void labelleaf(Segment seg) {
@@ -52,7 +46,7 @@ void labelleaf(Segment seg) {
     char* text = segment_memo_display(memo, seg.lower, row.flag, &kept);
     L = font_line_height;
     y -= float((3 * L) / 2);
-    draw_line(text, LABEL_COLOUR, x - float(L / 4), y);
+    text_draw_alone(text, LABEL_COLOUR, x - float(L / 4), y);
     if (!kept) std::free(text);
   }
   bool kept = false;
@@ -62,7 +56,7 @@ void labelleaf(Segment seg) {
     font_select_named("legend");
     L = font_line_height;
     y -= float((3 * L) / 2);
-    draw_line(namedordinals[k].name, NAME_COLOUR, x - float(L / 4), y);
+    text_draw_alone(namedordinals[k].name, NAME_COLOUR, x - float(L / 4), y);
     font_select_named("normal");
   }
   if (!kept) std::free(plain);

@@ -198,6 +198,12 @@ void text_end() {
   glPopAttrib();
 }
 
+void text_draw_alone(const char* text, uint32_t colour, float x, float y) {
+  text_begin();
+  text_draw(text, colour, x, y);
+  text_end();
+}
+
 float text_width(const char* text) {
   if (!text) text = NULL_TEXT;
   const BitmapFont* F = current_font;

@@ -15,6 +15,9 @@ float text_width(const char* text);
 // Draws text with the pen at (x, y) in colour 0xRRGGBB (null draws "NULL?").
 void text_draw(const char* text, uint32_t colour, float x, float y);
 
+// One text on its own: text_begin, text_draw, text_end.
+void text_draw_alone(const char* text, uint32_t colour, float x, float y);
+
 // As text_draw, breaking lines at words past right and stopping below bottom
 // (a limit of 0 is none). Returns the final pen y.
 float text_draw_wrapped(const char* text, uint32_t colour, float x, float y, float right, float bottom);
