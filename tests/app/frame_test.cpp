@@ -9,15 +9,14 @@
 #include <cstdlib>
 
 #include "app/app.h"
-#include "app/overlay.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "support/e2e.h"
 #include "support/gl_env.h"
+#include "support/layout.h"
 #include "support/script.h"
 #include "text/draw.h"
 #include "text/font.h"
-#include "text/markup_text.h"
 #include "text/text_state.h"
 
 namespace {
@@ -47,21 +46,11 @@ struct FrameFixture : ::testing::Test {
     s.pixels = test_read_frame(&s.width, &s.height);
     return s.brightest(colour, x0, y, x1, y + L);
   }
-  // x extent of switch j of a row: the same measuring the overlay does.
   static void switch_span(int j, int* x0, int* x1) {
-    int x = int(text_width("Notation: "));
-    for (int k = 0; k <= j; k++) {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%s ", notation_forms[k]);
-      markup_greek(buf);
-      markup_scripts(buf, 0xFFFFFFFFu, 0, 256);
-      int w = int(text_width(buf));
-      if (k == j) {
-        *x0 = x;
-        *x1 = x + w;
-      }
-      x += w;
-    }
+    int a[6], b[6];
+    notation_switch_spans(a, b);
+    *x0 = a[j];
+    *x1 = b[j];
   }
 };
 

@@ -6,12 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/overlay.h"
 #include "support/e2e.h"
 #include "support/gl_env.h"
+#include "support/layout.h"
 #include "text/draw.h"
 #include "text/font.h"
-#include "text/markup_text.h"
 #include "text/text_state.h"
 
 namespace {
@@ -44,17 +43,7 @@ Layout measure_layout(int height) {
   }
   font_refresh_named(height);
   lay.L = int(font_line_height);
-  int x = int(text_width("Notation: "));
-  for (int j = 0; j < 6; j++) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%s ", notation_forms[j]);
-    markup_greek(buf);
-    markup_scripts(buf, 0xFFFFFFFFu, 0, 256);
-    int w = int(text_width(buf));
-    lay.sw_x0[j] = x;
-    lay.sw_x1[j] = x + w;
-    x += w;
-  }
+  notation_switch_spans(lay.sw_x0, lay.sw_x1);
   lay.add_w = int(text_width("Add "));
   lay.remove_w = int(text_width("Remove "));
   return lay;
