@@ -13,6 +13,14 @@ int32_t mouse_y = 0;
 uint8_t ctrl = 0;
 uint8_t shift = 0;
 
+namespace {
+// A key or button pressed and released within one pump still reads as held for
+// that frame, so the frame sees it newly pressed; its release lands at the next
+// pump's start. These hold the releases owed to the next pump.
+uint8_t release_owed[KEY_TABLE_SIZE];
+uint32_t buttons_owed = 0;
+}  // namespace
+
 int key_index(SDL_Keycode code) {
   int64_t c = int64_t(uint32_t(code));
   int64_t index = (c & SDLK_SCANCODE_MASK) ? (c & ~int64_t(SDLK_SCANCODE_MASK)) + 128 : c;
@@ -33,11 +41,13 @@ uint32_t mouse_bit(uint8_t b) {
 void input_clear_keys() {
   std::memset(key_table, 0, sizeof key_table);
   std::memset(prev_key_table, 0, sizeof prev_key_table);
+  std::memset(release_owed, 0, sizeof release_owed);
 }
 
 void input_reset() {
   input_clear_keys();
   mouse_buttons = prev_mouse_buttons = 0;
+  buttons_owed = 0;
   mouse_x = mouse_y = 0;
   ctrl = shift = 0;
 }
@@ -45,7 +55,12 @@ void input_reset() {
 void input_advance() {
   std::memcpy(prev_key_table, key_table, sizeof key_table);
   prev_mouse_buttons = mouse_buttons;
-  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
+  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN | buttons_owed);
+  buttons_owed = 0;
+  for (int i = 0; i < KEY_TABLE_SIZE; i++) {
+    if (release_owed[i]) key_table[i] = 0;
+  }
+  std::memset(release_owed, 0, sizeof release_owed);
 }
 
 void input_update_modifiers() {
@@ -56,6 +71,9 @@ void input_update_modifiers() {
 int32_t pump_events() {
   input_advance();
   bool relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
+  // What this pump saw pressed; a release of one of these is owed to the next pump.
+  uint8_t pressed_now[KEY_TABLE_SIZE] = {};
+  uint32_t buttons_pressed_now = 0;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
@@ -68,7 +86,16 @@ int32_t pump_events() {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         int i = key_index(e.key.keysym.sym);
-        if (i >= 0) key_table[i] = e.type == SDL_KEYDOWN ? 1 : 0;
+        if (i < 0) break;
+        if (e.type == SDL_KEYDOWN) {
+          if (!key_table[i]) pressed_now[i] = 1;
+          key_table[i] = 1;
+          release_owed[i] = 0;
+        } else if (pressed_now[i]) {
+          release_owed[i] = 1;
+        } else {
+          key_table[i] = 0;
+        }
         break;
       }
       case SDL_MOUSEMOTION:
@@ -83,10 +110,15 @@ int32_t pump_events() {
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         uint32_t bit = mouse_bit(e.button.button);
-        if (e.button.state == SDL_PRESSED)
+        if (e.button.state == SDL_PRESSED) {
+          if (!(mouse_buttons & bit)) buttons_pressed_now |= bit;
           mouse_buttons |= bit;
-        else
+          buttons_owed &= ~bit;
+        } else if (buttons_pressed_now & bit) {
+          buttons_owed |= bit;
+        } else {
           mouse_buttons &= ~bit;
+        }
         break;
       }
       case SDL_MOUSEWHEEL:

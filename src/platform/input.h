@@ -40,12 +40,16 @@ void input_clear_keys();
 // Clears the whole input state (keys, mouse, modifiers); for tests and scripts.
 void input_reset();
 
-// The pump's first steps: this state becomes the previous one and the wheel
-// bits of the last pump are dropped. Scripts that set the state themselves
+// The pump's first steps: this state becomes the previous one, the wheel bits
+// of the last pump are dropped, and so are the keys and buttons whose press and
+// release both came in the last pump (they read as held for that one frame). Scripts that set the state themselves
 // call it where the pump would run.
 void input_advance();
 // The pump's last step: ctrl and shift from the four modifier keys.
 void input_update_modifiers();
 
+// Reads SDL's queue into the state. A press counts as newly pressed in the
+// frame after the pump that saw it, even when its release came in the same
+// pump; such a key or button reads as released from the next pump on.
 // Returns 1 when a quit event was read (SDL is then shut down), else 0.
 int32_t pump_events();

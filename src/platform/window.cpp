@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/input.h"
@@ -27,13 +28,38 @@ void window_size_for_display(int32_t display_height, int32_t* width, int32_t* he
   *width = 4 * *height / 3;
 }
 
+const char* video_driver_for_session(const char* sdl_videodriver, const char* wayland_display,
+                                     const char* display) {
+  auto set = [](const char* v) { return v && *v; };
+  if (set(sdl_videodriver)) return sdl_videodriver;
+  if (set(wayland_display)) return "";  // SDL's own order finds the session's driver
+  if (set(display)) return "x11";
+  return nullptr;
+}
+
+namespace {
+const char* const NO_DISPLAY = "no display: run ordline on a desktop, or under xvfb-run\n";
+}
+
 int32_t GRAPHICS(int32_t width, int32_t height, const char* title) {
+  // Only the session's own window system is tried: SDL's own search would try
+  // Wayland without a Wayland session and print its complaint before ours.
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const char* driver = video_driver_for_session(chosen, std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+  if (!driver) {
+    std::fputs(NO_DISPLAY, stderr);
+    return 0;
+  }
+  if (*driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   if (SDL_Init(SDL_INIT_EVERYTHING) < 0) {
-    std::fprintf(stderr, "ordline: SDL could not start: %s\n", SDL_GetError());
+    if (chosen && *chosen)
+      std::fprintf(stderr, "ordline: SDL could not start: %s\n", SDL_GetError());
+    else
+      std::fputs(NO_DISPLAY, stderr);  // the session's display does not answer
     return 0;
   }
   if (!video_driver_shows_windows(SDL_GetCurrentVideoDriver())) {
-    std::fprintf(stderr, "no display: run ordline on a desktop, or under xvfb-run\n");
+    std::fputs(NO_DISPLAY, stderr);
     SDL_Quit();
     return 0;
   }

@@ -20,5 +20,11 @@ void window_size_for_display(int32_t display_height, int32_t* width, int32_t* he
 
 void reshape(int32_t width, int32_t height);
 
+// The video driver GRAPHICS asks SDL for, from SDL_VIDEODRIVER, WAYLAND_DISPLAY
+// and DISPLAY: the user's choice when set; "" (SDL's own order) in a Wayland
+// session; "x11" with only an X display; null when there is no display at all.
+const char* video_driver_for_session(const char* sdl_videodriver, const char* wayland_display,
+                                     const char* display);
+
 // True when SDL's video driver can show a window (not "offscreen" or "dummy").
 bool video_driver_shows_windows(const char* driver);

@@ -150,6 +150,26 @@ TEST_F(Running, SwitchClickGreysItAndChangesLabels) {
   EXPECT_GT(changed(before, after, 0, 0, 3 * W / 4, int(0.78 * H) - 20), 100);
 }
 
+TEST_F(Running, InstantClicksToggleASwitchAndAddARow) {
+  const int y = H - lay.L / 2, x = (lay.sw_x0[4] + lay.sw_x1[4]) / 2;
+  // Press and release sent together: both arrive in one pump.
+  sh("xdotool mousemove --window " + v.window_id + " " + std::to_string(x) + " " + std::to_string(y) +
+     " sleep 0.2 click 1");
+  sleep_s(0.3);
+  Screenshot off = screenshot(&v);
+  EXPECT_LE(off.brightest(0xFFFFFF, lay.sw_x0[4], H - lay.L, lay.sw_x1[4], H), 140) << "greyed by one click";
+  sh("xdotool click 1");
+  sleep_s(0.3);
+  Screenshot on = screenshot(&v);
+  EXPECT_GE(on.brightest(0xFFFFFF, lay.sw_x0[4], H - lay.L, lay.sw_x1[4], H), 200) << "white again by the next";
+  sh("xdotool mousemove --window " + v.window_id + " " + std::to_string(lay.add_w / 2) + " " +
+     std::to_string(H - 2 * lay.L + lay.L / 2) + " sleep 0.2 click 1");
+  sleep_s(0.3);
+  Screenshot two = screenshot(&v);
+  EXPECT_GE(two.brightest(0xFFFFFF, lay.sw_x0[0], H - 2 * lay.L, lay.sw_x1[5], H - lay.L), 200)
+      << "one click on Add adds a row";
+}
+
 TEST_F(Running, AddAndRemoveRows) {
   Screenshot one = screenshot(&v);
   click(lay.add_w / 2, H - 2 * lay.L + lay.L / 2);

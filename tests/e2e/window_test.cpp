@@ -56,12 +56,14 @@ TEST_F(ViewerTest, ResizeMovesCentreLineToNewCentre) {
   EXPECT_EQ(centre_line_rows(s, x0 < 600 ? x0 : 0), 0);
 }
 
-TEST_F(ViewerTest, QAndEscapeEndWithStatusZero) {
+TEST_F(ViewerTest, QAndEscapeEndWithStatusZeroOnTheFirstInstantTap) {
   for (const char* key : {"q", "Escape"}) {
     Viewer run;
     ASSERT_TRUE(viewer_start(&run)) << viewer_stderr(&run);
-    focus_and_key(&run, key);
-    int status = viewer_wait(&run, 10.0);
+    sleep_s(0.5);  // idle frames at full speed: press and release land in one pump
+    // One tap, press and release sent together, never repeated.
+    sh("xdotool windowfocus --sync " + run.window_id + " key " + key);
+    int status = viewer_wait(&run, 5.0);
     viewer_kill(&run);
     EXPECT_EQ(status, 0) << key;
     viewer_remove_dir(&run);
@@ -71,8 +73,14 @@ TEST_F(ViewerTest, QAndEscapeEndWithStatusZero) {
 TEST_F(ViewerTest, WithoutDisplayItSaysSoAndExitsWithOne) {
   ASSERT_TRUE(viewer_start(&v, {"DISPLAY", "WAYLAND_DISPLAY"}, false));
   EXPECT_EQ(viewer_wait(&v, 20.0), 1);
-  EXPECT_NE(viewer_stderr(&v).find("no display: run ordline on a desktop, or under xvfb-run"), std::string::npos)
-      << viewer_stderr(&v);
+  EXPECT_EQ(viewer_stderr(&v), "no display: run ordline on a desktop, or under xvfb-run\n") << "one line, ours";
+  EXPECT_EQ(viewer_stdout(&v), "");
+}
+
+TEST_F(ViewerTest, DisplayThatDoesNotAnswerIsNoDisplay) {
+  ASSERT_TRUE(viewer_start(&v, {"DISPLAY=:1999", "WAYLAND_DISPLAY"}, false));
+  EXPECT_EQ(viewer_wait(&v, 20.0), 1);
+  EXPECT_EQ(viewer_stderr(&v), "no display: run ordline on a desktop, or under xvfb-run\n");
 }
 
 TEST_F(ViewerTest, SdlThatCannotStartIsReportedAsFailure) {

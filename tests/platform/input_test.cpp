@@ -70,13 +70,78 @@ TEST_F(PumpFixture, KeysModifiersAndNewlyPressed) {
   EXPECT_TRUE(key_held(KEY_Z));
   EXPECT_FALSE(key_newly_pressed(KEY_Z));
 
-  key(SDLK_a, true);
-  key(SDLK_a, false);  // pressed and released between two pumps
   key(SDLK_RSHIFT, false);
+  key(SDLK_z, false);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_FALSE(shift);
+  EXPECT_FALSE(key_held(KEY_Z)) << "a key held over several pumps is released at once";
+}
+
+TEST_F(PumpFixture, TapWithinOnePumpIsSeenForOneFrame) {
+  key(SDLK_q, true);
+  key(SDLK_q, false);  // pressed and released between two pumps, as xdotool key sends them
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_TRUE(key_held(KEY_Q));
+  EXPECT_TRUE(key_newly_pressed(KEY_Q));
+
+  EXPECT_EQ(pump_events(), 0);  // nothing new: the owed release lands
+  EXPECT_FALSE(key_held(KEY_Q));
+  EXPECT_FALSE(key_newly_pressed(KEY_Q));
+
+  // Two taps in one pump are one press; a tap whose key comes down again in the
+  // same pump stays held.
+  key(SDLK_a, true);
+  key(SDLK_a, false);
+  key(SDLK_a, true);
+  key(SDLK_a, false);
+  key(SDLK_s, true);
+  key(SDLK_s, false);
+  key(SDLK_s, true);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_TRUE(key_newly_pressed(KEY_A));
+  EXPECT_TRUE(key_newly_pressed(KEY_S));
   EXPECT_EQ(pump_events(), 0);
   EXPECT_FALSE(key_held(KEY_A));
-  EXPECT_FALSE(key_newly_pressed(KEY_A));
+  EXPECT_TRUE(key_held(KEY_S));
+  EXPECT_FALSE(key_newly_pressed(KEY_S));
+
+  // A held key released and pressed again in one pump is held, not newly pressed.
+  key(SDLK_s, false);
+  key(SDLK_s, true);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_TRUE(key_held(KEY_S));
+  EXPECT_FALSE(key_newly_pressed(KEY_S));
+
+  // A tapped shift counts for the one frame too.
+  key(SDLK_LSHIFT, true);
+  key(SDLK_LSHIFT, false);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_TRUE(shift);
+  EXPECT_EQ(pump_events(), 0);
   EXPECT_FALSE(shift);
+}
+
+TEST_F(PumpFixture, ClickWithinOnePumpIsSeenForOneFrame) {
+  button(1, true);
+  button(1, false);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_EQ(mouse_buttons, MOUSE_LEFT);
+  EXPECT_EQ(mouse_newly_pressed(), MOUSE_LEFT);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_EQ(mouse_buttons, 0u);
+  EXPECT_EQ(mouse_newly_pressed(), 0u);
+
+  // A button held over pumps is released at once; a wheel step with a click keeps both one frame.
+  button(3, true);
+  EXPECT_EQ(pump_events(), 0);
+  button(3, false);
+  button(1, true);
+  button(1, false);
+  wheel(1);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_EQ(mouse_buttons, MOUSE_LEFT | MOUSE_WHEEL_UP);
+  EXPECT_EQ(pump_events(), 0);
+  EXPECT_EQ(mouse_buttons, 0u);
 }
 
 TEST_F(PumpFixture, ButtonsAndWheelBitsLiveOneFrame) {
@@ -160,6 +225,24 @@ TEST(WindowSize, OnlyDriversThatShowWindowsAreAccepted) {
   EXPECT_FALSE(video_driver_shows_windows("offscreen"));
   EXPECT_FALSE(video_driver_shows_windows("dummy"));
   EXPECT_FALSE(video_driver_shows_windows(nullptr));
+}
+
+TEST(WindowSize, DriverFollowsTheSession) {
+  const struct {
+    const char *videodriver, *wayland, *display, *expect;
+  } table[] = {
+      {nullptr, nullptr, ":0", "x11"},      {"", "", ":0", "x11"},
+      {nullptr, "wayland-0", ":0", ""},     {nullptr, "wayland-0", nullptr, ""},
+      {"offscreen", nullptr, nullptr, "offscreen"}, {"kmsdrm", "wayland-0", ":0", "kmsdrm"},
+      {nullptr, nullptr, nullptr, nullptr}, {"", "", "", nullptr},
+  };
+  for (auto& row : table) {
+    const char* got = video_driver_for_session(row.videodriver, row.wayland, row.display);
+    if (!row.expect)
+      EXPECT_EQ(got, nullptr) << (row.display ? row.display : "(no display)");
+    else
+      EXPECT_STREQ(got, row.expect) << (row.display ? row.display : "(no display)");
+  }
 }
 
 }  // namespace

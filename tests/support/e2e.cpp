@@ -183,8 +183,7 @@ void xdo_window(const Viewer* v, const std::string& args) {
 
 void focus_and_key(const Viewer* v, const std::string& key) {
   sh("xdotool windowfocus --sync " + v->window_id + " 2>/dev/null");
-  // Held for a while, as a person presses it: a press and release inside one
-  // frame's pump leave the key table unchanged and are never seen as held.
+  // Held for a while, as a person presses it.
   sh("xdotool keydown " + key + " sleep 0.15 keyup " + key + " 2>/dev/null");
 }
 
