@@ -15,7 +15,6 @@
 #include "text/text_state.h"
 
 const char* const WINDOW_TITLE = "Ordinal numbers to the extended Buchholz ordinal";
-GrowArray notation_rows;
 
 namespace {
 constexpr uint32_t CENTRE_LINE_COLOUR = 0x000080;

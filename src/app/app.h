@@ -9,17 +9,11 @@
 #include "core/growarray.h"
 #include "core/memstack.h"
 #include "longreal/longreal.h"
+#include "plot/notation.h"
 #include "plot/segment.h"
 
 extern const char* const WINDOW_TITLE;  // "Ordinal numbers to the extended Buchholz ordinal"
 
-// The notation rows: a GrowArray of NotationRow, six 32-bit flags each, in the
-// column order n, alpha.n, omega^alpha, epsilon_alpha, varphi_alpha(beta), Omega_alpha.
-struct NotationRow {
-  uint32_t flag[6];
-};
-static_assert(sizeof(NotationRow) == 24, "a notation row is six 32-bit flags");
-extern GrowArray notation_rows;
 
 struct AppState {
   LongReal left_x;   // screen x of ordinal 0

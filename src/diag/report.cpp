@@ -1,7 +1,5 @@
 #include "diag/report.h"
 
-#include <SDL.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@ const char* const REPORT_ERROR_LOG = "graphics_error.log";
 const char* const REPORT_WARNING_LOG = "warnings.log";
 
 ReportHandler report_handler = report_console_handler;
+void (*report_fatal_shutdown)() = nullptr;
 
 namespace {
 
@@ -60,7 +59,7 @@ void report_console_handler(ReportRecord* r) {
       log_line(REPORT_ERROR_LOG, text);
       std::printf("\n%s\n", text);
       std::fflush(stdout);
-      SDL_Quit();
+      if (report_fatal_shutdown) report_fatal_shutdown();
       std::exit(1);
     case REPORT_WARNING:
       log_line(REPORT_WARNING_LOG, text);
@@ -145,7 +144,7 @@ int32_t report_inner(const char* file, int32_t line, int32_t kind, const char* t
   if (kind == REPORT_BEGIN) push_empty();
   if (kind == REPORT_FATAL) {
     // The console handler has already ended the process; another handler may not.
-    SDL_Quit();
+    if (report_fatal_shutdown) report_fatal_shutdown();
     std::exit(1);
   }
   return answer;

@@ -29,6 +29,9 @@ int32_t report_inner(const char* file, int32_t line, int32_t kind, const char* t
 using ReportHandler = void (*)(ReportRecord* r);
 extern ReportHandler report_handler;
 void report_console_handler(ReportRecord* r);
+// Run after a fatal report is logged and before the process ends: the viewer
+// shuts its window system down here. Null (nothing to shut down) by default.
+extern void (*report_fatal_shutdown)();
 
 // Number of records on the report stack (at least 1 once anything was reported).
 uint32_t report_stack_depth();

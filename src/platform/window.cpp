@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/report.h"
 #include "platform/input.h"
 
 #ifndef GL_TEXTURE_CUBE_MAP_SEAMLESS
@@ -51,6 +52,7 @@ int32_t GRAPHICS(int32_t width, int32_t height, const char* title) {
     return 0;
   }
   if (*driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  report_fatal_shutdown = SDL_Quit;
   if (SDL_Init(SDL_INIT_EVERYTHING) < 0) {
     if (chosen && *chosen)
       std::fprintf(stderr, "ordline: SDL could not start: %s\n", SDL_GetError());

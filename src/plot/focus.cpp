@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/app.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
+#include "plot/notation.h"
 #include "platform/window.h"
 #include "text/draw.h"
 #include "text/font.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/app.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
+#include "plot/notation.h"
 #include "text/draw.h"
 #include "text/font.h"
 #include "text/text_state.h"

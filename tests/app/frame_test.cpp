@@ -18,6 +18,7 @@
 #include "text/draw.h"
 #include "text/font.h"
 #include "text/text_state.h"
+#include "support/fresh_dir.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ TEST_F(FrameFixture, ResizeRescalesFontsAndKeepsMinimumSpan) {
 TEST(FrameStart, ZeroWindowWidthIsFatal) {
   // Mesa's rasteriser threads do not survive a plain fork: the child re-executes.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+  FreshDir logs;  // the fatal report is logged there
   EXPECT_EXIT(
       {
         dup2(2, 1);

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "support/fresh_dir.h"
+
 namespace {
 
 TEST(GrowArray, CapacitySequenceAndMirrorFollowEveryReallocation) {
@@ -74,6 +76,7 @@ TEST(GrowArray, RemovingOnlyElementShrinksToMinimumAndEmptyRemoveIsHarmless) {
 }
 
 TEST(GrowArrayDeath, CapacityBeyondFourGibIsFatal) {
+  FreshDir logs;  // the fatal report is logged there
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the report is printed on standard output

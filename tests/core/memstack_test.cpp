@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/fresh_dir.h"
+
 namespace {
 
 struct ArenaFixture : ::testing::Test {
@@ -92,6 +94,7 @@ TEST_F(ArenaFixture, ReleaseIsSkippedWhileArenaActive) {
 }
 
 TEST(MemStackDeath, RequestPastLastChunkIsFatal) {
+  FreshDir logs;  // the fatal report is logged there
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the report is printed on standard output

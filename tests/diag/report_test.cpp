@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/fresh_dir.h"
+
 namespace {
 
 std::vector<std::string> read_lines(const char* path) {
@@ -116,6 +118,7 @@ TEST(ReportStack, BeginEndRestoresStackAndHandlerSeesContextTwice) {
 }
 
 TEST(ReportStackDeath, EndWithoutContextAndUnknownKindAreFatal) {
+  FreshDir logs;  // the fatal reports are logged there
   EXPECT_EXIT(
       {
         dup2(2, 1);

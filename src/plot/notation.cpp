@@ -1,0 +1,3 @@
+#include "plot/notation.h"
+
+GrowArray notation_rows;
