@@ -17,6 +17,7 @@
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
 #include "plot/strip.h"
+#include "text/draw.h"
 #include "text/text_state.h"
 
 int32_t segment_depth = 0;
@@ -102,19 +103,26 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
 // What the leaf passes compute of an ordinal that is the lower end of leaves:
 // its category and its texts. An element of a kept expansion is the lower end
 // of the same leaves frame after frame, so these are kept beside it.
+struct DisplayText {
+  uint64_t key;
+  char* text;
+  bool whole;   // all of Ord_display's text, not a prefix of it
+  float width;  // pixel width of a prefix (when not whole)
+};
+
 struct LeafMemo {
   uint32_t category = 0;  // 0: not computed yet
   char* plain = nullptr;  // Ord_markup under the default row
-  // Ord_display texts; the key holds the row's six flags and the line height
-  // the markup was made for.
-  std::vector<std::pair<uint64_t, char*>> display;
+  // Display texts; the key holds the row's six flags and the line height the
+  // markup was made for.
+  std::vector<DisplayText> display;
 };
 
 namespace {
 
 void memo_clear(LeafMemo* m) {
   std::free(m->plain);
-  for (auto& d : m->display) std::free(d.second);
+  for (auto& d : m->display) std::free(d.text);
   *m = LeafMemo{};
 }
 
@@ -213,24 +221,65 @@ uint32_t segment_leaf_category(Ord lower) {
   return m->category;
 }
 
+namespace {
+
+// Longer than every notation of the named ordinals: a prefix this long that
+// is cut matches none of them, as the whole text would not.
+constexpr size_t NAME_MATCH_PREFIX = 64;
+// Slack in pixels between a prefix's measured width and the reach it must
+// cover: the pen sums the same integer advances in another order.
+constexpr float REACH_SLACK = 1.0f;
+
+char* name_text(Ord lower) {
+  bool cut = false;
+  return Ord_markup_prefix(lower, ORD_DEFAULT_ROW, NAME_MATCH_PREFIX, nullptr, &cut);
+}
+
+// Ord_display's text, or the prefix of the plain text that covers reach. A
+// text longer than DISPLAY_MAX_PLAIN is drawn unconverted, left to right with
+// advances of its own glyphs only, so its glyphs past the prefix start beyond
+// pen x + reach.
+DisplayText display_text(Ord lower, const uint32_t* row, float reach) {
+  size_t limit = DISPLAY_MAX_PLAIN + 1;
+  for (;;) {
+    bool cut = false;
+    size_t len = 0;
+    char* t = Ord_markup_prefix(lower, row, limit, &len, &cut);
+    if (!cut && len <= DISPLAY_MAX_PLAIN) return DisplayText{0, Ord_display_plain(t), true, 0.0f};
+    float w = cut ? text_width(t) : 0.0f;
+    if (!cut || w >= reach + REACH_SLACK) return DisplayText{0, t, !cut, w};
+    std::free(t);
+    limit *= 4;
+  }
+}
+
+}  // namespace
+
 char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return Ord_markup(lower, ORD_DEFAULT_ROW);
-  if (!m->plain) m->plain = Ord_markup(lower, ORD_DEFAULT_ROW);
+  if (!m) return name_text(lower);
+  if (!m->plain) m->plain = name_text(lower);
   return m->plain;
 }
 
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, bool* kept) {
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return Ord_display(lower, row);
+  if (!m) return display_text(lower, row, reach).text;
   uint64_t key = uint64_t(font_line_height) << 8;
   for (int k = 0; k < 6; k++)
     if (row[k]) key |= uint64_t(1) << k;
-  for (auto& d : m->display)
-    if (d.first == key) return d.second;
-  char* text = Ord_display(lower, row);
-  m->display.emplace_back(key, text);
-  return text;
+  for (auto& d : m->display) {
+    if (d.key != key) continue;
+    if (d.whole || d.width >= reach + REACH_SLACK) return d.text;
+    std::free(d.text);
+    d = display_text(lower, row, reach);
+    d.key = key;
+    return d.text;
+  }
+  DisplayText d = display_text(lower, row, reach);
+  d.key = key;
+  m->display.push_back(d);
+  return d.text;
 }
 
 void segment_cache_sweep() {
