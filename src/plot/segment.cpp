@@ -16,6 +16,7 @@
 #include "ordinal/fundseq.h"
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
+#include "ordinal/regionseq.h"
 #include "plot/strip.h"
 #include "text/draw.h"
 #include "text/text_state.h"
@@ -172,6 +173,17 @@ void node_sweep(CacheNode* node, uint64_t keep) {
   }
 }
 
+// The first n elements of upper with every term array in the current region
+// (or the active arena): a kept sequence and a plain run's sequence alike are
+// dropped with their region, and own nothing one by one.
+FundSeq fetch_in_region(Ord upper, uint32_t n) {
+  FundSeq s{};
+  s.elems = static_cast<Ord*>(std::calloc(n ? n : 1, sizeof(Ord)));
+  s.length = n;
+  Ord_fundseq_region(upper, n, s.elems);
+  return s;
+}
+
 // At least t elements of upper in the node, and the skip count over them.
 void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   if (node->seq.length >= t) return;
@@ -183,7 +195,7 @@ void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   if (want < grown) want = grown;
   TermRegion* outer = current_region;
   current_region = &node->region;
-  FundSeq s = segment_fetch(upper, want);
+  FundSeq s = fetch_in_region(upper, want);
   current_region = outer;
   current_memstack = arena;
   if (node->seq.length) node->retired.push_back(node->seq);
@@ -212,6 +224,7 @@ void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
 }  // namespace
 
 int32_t segment_cache_enabled = 0;
+int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
 
 uint32_t segment_leaf_category(Ord lower) {
@@ -347,6 +360,35 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
 
 namespace {
 
+// A plain run's sequence: in the interval's own region, which its pieces'
+// regions never outlive, or with the engine's own expansion as the reference.
+FundSeq plain_fetch(Ord upper, uint32_t n, TermRegion* region) {
+  if (segment_engine_reference) return segment_fetch(upper, n);
+  // Also while an arena is active: the region is dropped as soon as the
+  // interval is done, so a deep run reuses a little memory instead of filling
+  // the arena with every expansion of the frame.
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = region;
+  FundSeq s = fetch_in_region(upper, n);
+  current_region = outer;
+  current_memstack = arena;
+  return s;
+}
+
+// Releases a plain run's sequence; the region goes too when given (a refetch
+// keeps it, the old elements' arrays stay in it until the interval is done).
+void plain_free(FundSeq& s, TermRegion* region) {
+  if (segment_engine_reference) {
+    FundSeq_free(s);
+  } else {
+    std::free(s.elems);
+    if (region) TermRegion_release(region);
+  }
+  s = FundSeq{};
+}
+
 // memo: what is kept of seg.lower, or null without the cache.
 void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo) {
   if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return;
@@ -383,13 +425,14 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   uint32_t t = n + 2;
   FundSeq s;
   uint32_t i;
+  TermRegion region;  // a plain run's term arrays of this interval
   if (node) {
     node->stamp = cache_generation;
     node_ensure(node, seg.upper, seg.lower, t);
     s = node->seq;
     i = node->skip < t ? node->skip : t;
   } else {
-    s = segment_fetch(seg.upper, t);
+    s = plain_fetch(seg.upper, t, &region);
     i = skipped(s, seg.lower, t);
   }
   // Many elements at or below lower: fetch again, far enough to cover the cuts.
@@ -402,8 +445,8 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
         s = node->seq;
         again = node->skip < t ? node->skip : t;
       } else {
-        FundSeq_free(s);
-        s = segment_fetch(seg.upper, t);
+        plain_free(s, nullptr);
+        s = plain_fetch(seg.upper, t, &region);
         again = skipped(s, seg.lower, t);
       }
       // Along zoom tours of every region this never fired for a steady view,
@@ -450,7 +493,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   drop_cuts(base);
 
   LongReal_free(stop);
-  if (!node) FundSeq_free(s);
+  if (!node) plain_free(s, &region);
   segment_depth--;
 }
 

@@ -56,6 +56,10 @@ extern uint64_t segment_retry_count;
 // results are those of the plain recursion. Off by default; the viewer turns
 // it on.
 extern int32_t segment_cache_enabled;
+// While set, a plotline without the cache expands every interval with the
+// engine's own Ord_fundseq instead of the plotter's region-built sequences
+// (the same elements): the reference the tests compare the plotter with.
+extern int32_t segment_engine_reference;
 // Drops the kept expansions of intervals that no plotline visited since the
 // last sweep; the frame loop sweeps once per frame.
 void segment_cache_sweep();
