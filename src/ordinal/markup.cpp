@@ -22,11 +22,14 @@ struct TextOut {
   std::string s;
   size_t limit;
   bool over = false;
+  // Keep what fits when the limit is passed: s then holds the text's first limit bytes.
+  bool keep_prefix = false;
   const uint32_t* row;
   void put(const char* t) { put(t, std::strlen(t)); }
   void put(const char* t, size_t n) {
     if (over) return;
     if (s.size() + n > limit) {
+      if (keep_prefix) s.append(t, limit - s.size());
       over = true;
       return;
     }
@@ -221,6 +224,7 @@ void text_of(TextOut& o, Ord a) {
       o.put("+");
       if (o.over) break;
       if (o.s.size() + len > o.limit) {
+        if (o.keep_prefix) o.s.append(o.s, start, o.limit - o.s.size());
         o.over = true;
         break;
       }
@@ -250,10 +254,22 @@ char* Ord_markup_bounded(Ord a, const uint32_t* row, size_t limit, size_t* lengt
 
 char* Ord_markup(Ord a, const uint32_t* row) { return Ord_markup_bounded(a, row, SIZE_MAX, nullptr); }
 
+char* Ord_markup_prefix(Ord a, const uint32_t* row, size_t limit, size_t* length, bool* cut) {
+  TextOut o;
+  o.limit = limit;
+  o.row = row;
+  o.keep_prefix = true;
+  text_of(o, a);
+  if (length) *length = o.s.size();
+  *cut = o.over;
+  return heap_copy(o.s.data(), o.s.size());
+}
+
 // ---- Ord_display -----------------------------------------------------------
 
-char* Ord_display(Ord a, const uint32_t* row) {
-  char* t = Ord_markup(a, row);
+char* Ord_display(Ord a, const uint32_t* row) { return Ord_display_plain(Ord_markup(a, row)); }
+
+char* Ord_display_plain(char* t) {
   size_t n = std::strlen(t);
   if (n > DISPLAY_MAX_PLAIN) return t;
   std::memcpy(display_scratch, t, n + 1);

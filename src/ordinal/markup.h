@@ -32,6 +32,12 @@ char* Ord_markup(Ord a, const uint32_t* row);
 // As Ord_markup, but null (and nothing kept) once the text would pass limit
 // bytes; *length, if given, receives the text's length.
 char* Ord_markup_bounded(Ord a, const uint32_t* row, size_t limit, size_t* length);
+// The first limit bytes of Ord_markup's text (all of it when shorter), built no
+// further than that; *cut tells whether more would follow. New heap block.
+char* Ord_markup_prefix(Ord a, const uint32_t* row, size_t limit, size_t* length, bool* cut);
 // The text in marked-up form (Greek glyphs, script records), a new heap block;
 // a plain text longer than DISPLAY_MAX_PLAIN is returned unconverted.
 char* Ord_display(Ord a, const uint32_t* row);
+// Ord_display of a plain text that Ord_markup made: takes t over and returns
+// the marked-up text (t itself when longer than DISPLAY_MAX_PLAIN).
+char* Ord_display_plain(char* t);

@@ -6,6 +6,7 @@
 
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
+#include "platform/window.h"
 #include "plot/notation.h"
 #include "text/draw.h"
 #include "text/font.h"
@@ -43,10 +44,12 @@ void labelleaf(Segment seg) {
   for (uint32_t r = 0; r < notation_rows.count; r++) {
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, r);
     bool kept = false;
-    char* text = segment_memo_display(memo, seg.lower, row.flag, &kept);
     L = font_line_height;
+    const float pen = x - float(L / 4);
+    // Nothing of a label shows right of the window: the text need not reach further.
+    char* text = segment_memo_display(memo, seg.lower, row.flag, float(window_width) - pen, &kept);
     y -= float((3 * L) / 2);
-    text_draw_alone(text, LABEL_COLOUR, x - float(L / 4), y);
+    text_draw_alone(text, LABEL_COLOUR, pen, y);
     if (!kept) std::free(text);
   }
   bool kept = false;

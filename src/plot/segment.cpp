@@ -16,7 +16,9 @@
 #include "ordinal/fundseq.h"
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
+#include "ordinal/regionseq.h"
 #include "plot/strip.h"
+#include "text/draw.h"
 #include "text/text_state.h"
 
 int32_t segment_depth = 0;
@@ -102,19 +104,26 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
 // What the leaf passes compute of an ordinal that is the lower end of leaves:
 // its category and its texts. An element of a kept expansion is the lower end
 // of the same leaves frame after frame, so these are kept beside it.
+struct DisplayText {
+  uint64_t key;
+  char* text;
+  bool whole;   // all of Ord_display's text, not a prefix of it
+  float width;  // pixel width of a prefix (when not whole)
+};
+
 struct LeafMemo {
   uint32_t category = 0;  // 0: not computed yet
   char* plain = nullptr;  // Ord_markup under the default row
-  // Ord_display texts; the key holds the row's six flags and the line height
-  // the markup was made for.
-  std::vector<std::pair<uint64_t, char*>> display;
+  // Display texts; the key holds the row's six flags and the line height the
+  // markup was made for.
+  std::vector<DisplayText> display;
 };
 
 namespace {
 
 void memo_clear(LeafMemo* m) {
   std::free(m->plain);
-  for (auto& d : m->display) std::free(d.second);
+  for (auto& d : m->display) std::free(d.text);
   *m = LeafMemo{};
 }
 
@@ -164,6 +173,17 @@ void node_sweep(CacheNode* node, uint64_t keep) {
   }
 }
 
+// The first n elements of upper with every term array in the current region
+// (or the active arena): a kept sequence and a plain run's sequence alike are
+// dropped with their region, and own nothing one by one.
+FundSeq fetch_in_region(Ord upper, uint32_t n) {
+  FundSeq s{};
+  s.elems = static_cast<Ord*>(std::calloc(n ? n : 1, sizeof(Ord)));
+  s.length = n;
+  Ord_fundseq_region(upper, n, s.elems);
+  return s;
+}
+
 // At least t elements of upper in the node, and the skip count over them.
 void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   if (node->seq.length >= t) return;
@@ -175,7 +195,7 @@ void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   if (want < grown) want = grown;
   TermRegion* outer = current_region;
   current_region = &node->region;
-  FundSeq s = segment_fetch(upper, want);
+  FundSeq s = fetch_in_region(upper, want);
   current_region = outer;
   current_memstack = arena;
   if (node->seq.length) node->retired.push_back(node->seq);
@@ -204,6 +224,7 @@ void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
 }  // namespace
 
 int32_t segment_cache_enabled = 0;
+int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
 
 uint32_t segment_leaf_category(Ord lower) {
@@ -213,24 +234,65 @@ uint32_t segment_leaf_category(Ord lower) {
   return m->category;
 }
 
+namespace {
+
+// Longer than every notation of the named ordinals: a prefix this long that
+// is cut matches none of them, as the whole text would not.
+constexpr size_t NAME_MATCH_PREFIX = 64;
+// Slack in pixels between a prefix's measured width and the reach it must
+// cover: the pen sums the same integer advances in another order.
+constexpr float REACH_SLACK = 1.0f;
+
+char* name_text(Ord lower) {
+  bool cut = false;
+  return Ord_markup_prefix(lower, ORD_DEFAULT_ROW, NAME_MATCH_PREFIX, nullptr, &cut);
+}
+
+// Ord_display's text, or the prefix of the plain text that covers reach. A
+// text longer than DISPLAY_MAX_PLAIN is drawn unconverted, left to right with
+// advances of its own glyphs only, so its glyphs past the prefix start beyond
+// pen x + reach.
+DisplayText display_text(Ord lower, const uint32_t* row, float reach) {
+  size_t limit = DISPLAY_MAX_PLAIN + 1;
+  for (;;) {
+    bool cut = false;
+    size_t len = 0;
+    char* t = Ord_markup_prefix(lower, row, limit, &len, &cut);
+    if (!cut && len <= DISPLAY_MAX_PLAIN) return DisplayText{0, Ord_display_plain(t), true, 0.0f};
+    float w = cut ? text_width(t) : 0.0f;
+    if (!cut || w >= reach + REACH_SLACK) return DisplayText{0, t, !cut, w};
+    std::free(t);
+    limit *= 4;
+  }
+}
+
+}  // namespace
+
 char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return Ord_markup(lower, ORD_DEFAULT_ROW);
-  if (!m->plain) m->plain = Ord_markup(lower, ORD_DEFAULT_ROW);
+  if (!m) return name_text(lower);
+  if (!m->plain) m->plain = name_text(lower);
   return m->plain;
 }
 
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, bool* kept) {
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return Ord_display(lower, row);
+  if (!m) return display_text(lower, row, reach).text;
   uint64_t key = uint64_t(font_line_height) << 8;
   for (int k = 0; k < 6; k++)
     if (row[k]) key |= uint64_t(1) << k;
-  for (auto& d : m->display)
-    if (d.first == key) return d.second;
-  char* text = Ord_display(lower, row);
-  m->display.emplace_back(key, text);
-  return text;
+  for (auto& d : m->display) {
+    if (d.key != key) continue;
+    if (d.whole || d.width >= reach + REACH_SLACK) return d.text;
+    std::free(d.text);
+    d = display_text(lower, row, reach);
+    d.key = key;
+    return d.text;
+  }
+  DisplayText d = display_text(lower, row, reach);
+  d.key = key;
+  m->display.push_back(d);
+  return d.text;
 }
 
 void segment_cache_sweep() {
@@ -298,6 +360,35 @@ void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
 
 namespace {
 
+// A plain run's sequence: in the interval's own region, which its pieces'
+// regions never outlive, or with the engine's own expansion as the reference.
+FundSeq plain_fetch(Ord upper, uint32_t n, TermRegion* region) {
+  if (segment_engine_reference) return segment_fetch(upper, n);
+  // Also while an arena is active: the region is dropped as soon as the
+  // interval is done, so a deep run reuses a little memory instead of filling
+  // the arena with every expansion of the frame.
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = region;
+  FundSeq s = fetch_in_region(upper, n);
+  current_region = outer;
+  current_memstack = arena;
+  return s;
+}
+
+// Releases a plain run's sequence; the region goes too when given (a refetch
+// keeps it, the old elements' arrays stay in it until the interval is done).
+void plain_free(FundSeq& s, TermRegion* region) {
+  if (segment_engine_reference) {
+    FundSeq_free(s);
+  } else {
+    std::free(s.elems);
+    if (region) TermRegion_release(region);
+  }
+  s = FundSeq{};
+}
+
 // memo: what is kept of seg.lower, or null without the cache.
 void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo) {
   if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return;
@@ -334,13 +425,14 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   uint32_t t = n + 2;
   FundSeq s;
   uint32_t i;
+  TermRegion region;  // a plain run's term arrays of this interval
   if (node) {
     node->stamp = cache_generation;
     node_ensure(node, seg.upper, seg.lower, t);
     s = node->seq;
     i = node->skip < t ? node->skip : t;
   } else {
-    s = segment_fetch(seg.upper, t);
+    s = plain_fetch(seg.upper, t, &region);
     i = skipped(s, seg.lower, t);
   }
   // Many elements at or below lower: fetch again, far enough to cover the cuts.
@@ -353,8 +445,8 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
         s = node->seq;
         again = node->skip < t ? node->skip : t;
       } else {
-        FundSeq_free(s);
-        s = segment_fetch(seg.upper, t);
+        plain_free(s, nullptr);
+        s = plain_fetch(seg.upper, t, &region);
         again = skipped(s, seg.lower, t);
       }
       // Along zoom tours of every region this never fired for a steady view,
@@ -401,7 +493,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   drop_cuts(base);
 
   LongReal_free(stop);
-  if (!node) FundSeq_free(s);
+  if (!node) plain_free(s, &region);
   segment_depth--;
 }
 

@@ -56,6 +56,10 @@ extern uint64_t segment_retry_count;
 // results are those of the plain recursion. Off by default; the viewer turns
 // it on.
 extern int32_t segment_cache_enabled;
+// While set, a plotline without the cache expands every interval with the
+// engine's own Ord_fundseq instead of the plotter's region-built sequences
+// (the same elements): the reference the tests compare the plotter with.
+extern int32_t segment_engine_reference;
 // Drops the kept expansions of intervals that no plotline visited since the
 // last sweep; the frame loop sweeps once per frame.
 void segment_cache_sweep();
@@ -69,11 +73,17 @@ struct LeafMemo;
 extern LeafMemo* segment_leaf_memo;
 // Ord_category of the current leaf's lower end.
 uint32_t segment_leaf_category(Ord lower);
-// Ord_markup under the default row / Ord_display under a row of an ordinal
-// whose memo is m (may be null). *kept tells whether the memo keeps the text;
-// if not, the caller frees it.
+// Texts of an ordinal whose memo is m (may be null), built no further than
+// they can show. *kept tells whether the memo keeps the text; if not, the
+// caller frees it.
+// The default-row text of Ord_markup as far as a named ordinal's notation can
+// match it: all of it, or a longer prefix than any notation when it is longer.
 char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept);
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, bool* kept);
+// What Ord_display makes of lower under row, or, where that is the plain text
+// (longer than DISPLAY_MAX_PLAIN, drawn as it is), a prefix of it at least
+// `reach` pixels wide in the current font: drawn from any pen x, its glyphs
+// cover every pixel that the whole text covers left of pen x + reach.
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept);
 
 void plotline(SegmentCallback callback, Segment view);
 // The first n elements of upper's fundamental sequence, with the work list made

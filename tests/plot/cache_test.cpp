@@ -38,6 +38,8 @@ void record(Segment s) {
 std::vector<std::string> run(Segment view, bool cached, MemStack* arena) {
   leaves.clear();
   segment_cache_enabled = cached ? 1 : 0;
+  // The plain recursion expands with the engine's own fundamental sequences.
+  segment_engine_reference = cached ? 0 : 1;
   if (arena) current_memstack = arena;
   plotline(record, view);
   if (arena) {
@@ -45,6 +47,7 @@ std::vector<std::string> run(Segment view, bool cached, MemStack* arena) {
     current_memstack = nullptr;
   }
   segment_cache_enabled = 0;
+  segment_engine_reference = 0;
   return leaves;
 }
 
