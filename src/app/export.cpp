@@ -1,7 +1,6 @@
 #include "app/export.h"
 
 #include <GL/gl.h>
-#include <GL/glext.h>
 #include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -101,9 +100,7 @@ void export_file_abandon(ExportFile* f) {
 
 bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why, size_t why_size) {
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
-  GLint framebuffer = 0;
-  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
-  glReadBuffer(framebuffer ? GL_COLOR_ATTACHMENT0 : GL_BACK);
+  glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   if (glGetError() != GL_NO_ERROR) {
