@@ -19,8 +19,8 @@ struct ExportFile {
 
 // Creates the temporary beside path. On failure writes one line into why.
 bool export_file_open(ExportFile* f, const char* path, char* why, size_t why_size);
-// Reads the width x height frame just drawn (the back buffer, before the swap) and writes it into the temporary, then renames it
-// to the final path. On failure the temporary is removed and why says why.
+// Reads the width x height frame just drawn (the back buffer, before the
+// swap), writes it into the temporary and renames that to the final path. On failure the temporary is removed and why says why.
 bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why, size_t why_size);
 // Removes the temporary.
 void export_file_abandon(ExportFile* f);

@@ -209,9 +209,7 @@ bool options_goto_view(Ord target, int32_t width, LongReal* left_x, LongReal* ri
   return locate_view(target, width, OPTIONS_GOTO_DECADES, 0.0, left_x, right_x) != 0;
 }
 
-void options_zoom_home(int32_t width, double decades, LongReal* left_x, LongReal* right_x) {
-  *left_x = LongReal_fromdouble(0.1 * width);
-  *right_x = LongReal_fromdouble(0.9 * width);
+void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x) {
   const double c = centre_of(width);
   for (double left = decades; left > 1e-12;) {
     const double step = std::fmin(left, ZOOM_STEP_DECADES);
@@ -230,24 +228,26 @@ void options_zoom_home(int32_t width, double decades, LongReal* left_x, LongReal
 
 bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_size) {
   if (o.has_goto || o.has_zoom) {
-    LongReal left{}, right{};
-    bool ok = true;
-    if (!o.has_goto)
-      options_zoom_home(window_width, o.zoom_decades, &left, &right);
-    else if (o.has_zoom)
-      ok = locate_view(o.goto_target, window_width, o.zoom_decades, 0.0, &left, &right) != 0;
-    else
-      ok = options_goto_view(o.goto_target, window_width, &left, &right);
-    if (!ok) {
-      if (left.limbs) LongReal_free(left);
-      if (right.limbs) LongReal_free(right);
-      std::snprintf(why, why_size, "ordline: --goto: the ordinal could not be placed on the line at that zoom");
-      return false;
+    if (!o.has_goto) {
+      options_zoom_centre(window_width, o.zoom_decades, &app->left_x, &app->right_x);
+    } else {
+      LongReal left{}, right{};
+      bool ok = true;
+      if (o.has_zoom)
+        ok = locate_view(o.goto_target, window_width, o.zoom_decades, 0.0, &left, &right) != 0;
+      else
+        ok = options_goto_view(o.goto_target, window_width, &left, &right);
+      if (!ok) {
+        if (left.limbs) LongReal_free(left);
+        if (right.limbs) LongReal_free(right);
+        std::snprintf(why, why_size, "ordline: --goto: the ordinal could not be placed on the line at that zoom");
+        return false;
+      }
+      LongReal_free(app->left_x);
+      LongReal_free(app->right_x);
+      app->left_x = left;
+      app->right_x = right;
     }
-    LongReal_free(app->left_x);
-    LongReal_free(app->right_x);
-    app->left_x = left;
-    app->right_x = right;
   }
   if (!o.rows.empty()) {
     GrowArray_at<NotationRow>(&notation_rows, 0) = o.rows[0];

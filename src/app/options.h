@@ -53,5 +53,6 @@ bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_siz
 // The view --goto alone opens on: `target` under the centre line at
 // OPTIONS_GOTO_DECADES. One function, so that another framing can take its place.
 bool options_goto_view(Ord target, int32_t width, LongReal* left_x, LongReal* right_x);
-// The home view zoomed 10^decades about the centre line, exactly (LongReal steps).
-void options_zoom_home(int32_t width, double decades, LongReal* left_x, LongReal* right_x);
+// Zooms the line ends 10^decades about the centre line of a window of that
+// width, exactly (in LongReal steps); replaces them, freeing the old ones.
+void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x);

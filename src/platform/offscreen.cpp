@@ -99,7 +99,8 @@ bool offscreen_open(int32_t width, int32_t height, char* why, size_t why_size) {
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   input_reset();
-  if (glGetError() == GL_OUT_OF_MEMORY) return fail(why, why_size, "not enough memory for a picture of that size", nullptr);
+  if (glGetError() == GL_OUT_OF_MEMORY)
+    return fail(why, why_size, "not enough memory for a picture of that size", nullptr);
   return true;
 }
 
