@@ -144,7 +144,7 @@ void export_file_name(time_t t, char* out, size_t out_size) {
 int export_run(const AppOptions& options) {
   char why[600];
   ExportFile file;
-  if (!export_file_open(&file, options.png_path, why, sizeof why)) {
+  if (!export_file_open(&file, options.png_path.c_str(), why, sizeof why)) {
     std::fprintf(stderr, "ordline: %s\n", why);
     return 2;
   }

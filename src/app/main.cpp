@@ -24,7 +24,7 @@ void run(void* p) {
   } else if (app_options.help) {
     std::fputs(OPTIONS_USAGE, stdout);
     r->status = 0;
-  } else if (app_options.png_path) {
+  } else if (!app_options.png_path.empty()) {
     r->status = export_run(app_options);
   } else {
     r->status = app_main();

@@ -169,8 +169,8 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
     bool ok = true;
     if (name == "--png") {
       if (!*v) return fail(err, err_size, "--png", nullptr, "missing file name");
-      if (o->png_path) return fail(err, err_size, "--png", nullptr, "given twice");
-      o->png_path = argv[i] + (inline_value ? std::strlen("--png=") : 0);
+      if (!o->png_path.empty()) return fail(err, err_size, "--png", nullptr, "given twice");
+      o->png_path = value;
     } else if (name == "--size") {
       ok = parse_size(v, o, err, err_size);
       has_size = ok;
@@ -190,10 +190,11 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
     if (!ok) return false;
   }
   if (o->help) return true;
-  if (o->png_path && !unknown.empty()) return fail(err, err_size, unknown[0], nullptr, "unknown option (see --help)");
-  if (has_size && !o->png_path)
+  if (!o->png_path.empty() && !unknown.empty())
+    return fail(err, err_size, unknown[0], nullptr, "unknown option (see --help)");
+  if (has_size && o->png_path.empty())
     return fail(err, err_size, "--size", nullptr, "needs --png (the window takes its size from the display)");
-  if (o->png_path && !has_size) {
+  if (!o->png_path.empty() && !has_size) {
     o->width = OPTIONS_DEFAULT_WIDTH;
     o->height = OPTIONS_DEFAULT_HEIGHT;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -22,7 +23,7 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 constexpr int32_t OPTIONS_MAX_SIDE = 1000000;
 
 struct AppOptions {
-  const char* png_path = nullptr;       // --png FILE: one picture, no window
+  std::string png_path;                 // --png FILE: one picture, no window; empty: the viewer
   int32_t width = 0, height = 0;        // --size WxH (only with --png); 0: the default
   bool has_goto = false;
   Ord goto_target{};                    // --goto: a fresh tree, released by options_release

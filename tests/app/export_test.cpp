@@ -117,7 +117,7 @@ TEST(Options, EveryOptionInBothSpellings) {
   AppOptions o;
   std::string err;
   ASSERT_TRUE(parse(args, &o, &err)) << err;
-  EXPECT_STREQ(o.png_path, "a.png");
+  EXPECT_EQ(o.png_path, "a.png");
   EXPECT_EQ(o.width, 1280);
   EXPECT_EQ(o.height, 960);
   EXPECT_TRUE(o.has_zoom);
