@@ -72,9 +72,11 @@ bool export_file_open(ExportFile* f, const char* path, char* why, size_t why_siz
     return false;
   }
   std::snprintf(f->path, sizeof f->path, "%s", path);
+  // An existing picture is replaced; a device or a folder never is.
   struct stat st;
-  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::snprintf(why, why_size, "cannot write %s: it is a folder", path);
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::snprintf(why, why_size, "cannot write %s: %s", path,
+                  S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
     return false;
   }
   std::snprintf(f->temp, sizeof f->temp, "%s.%ld.part", path, long(getpid()));

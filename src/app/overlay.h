@@ -1,6 +1,7 @@
 // The texts drawn over the number line each frame: the frame rate, the arena
 // read-out while M is held, the legend of categories and the editable notation
-// rows with their Add and Remove buttons. Owns nothing but scratch text.
+// rows with their Add and Remove buttons, and a status line for a few seconds.
+// Owns scratch text and the status line.
 #pragma once
 #include <cstdint>
 

@@ -105,6 +105,7 @@ TEST_F(Export, BadCommandLinesGiveOneLineAndStatusTwoAndNoFile) {
       {{"--png"}, "missing value"},
       {{"--png", dir + "/no-such-folder/out.png"}, "No such file or directory"},
       {{"--png", dir}, "folder"},
+      {{"--png", "/dev/null"}, "not a regular file"},
       {{"--png", "/proc/out.png"}, "cannot write"},
       {{"--size", "640x480"}, "needs --png"},
   };
