@@ -2,8 +2,12 @@
 
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
+#include "app/export.h"
+#include "app/options.h"
 #include "app/overlay.h"
 #include "diag/report.h"
 #include "platform/input.h"
@@ -20,6 +24,8 @@ namespace {
 constexpr uint32_t CENTRE_LINE_COLOUR = 0x000080;
 // The line runs from 10 % to 90 % of the width at start; it never gets shorter.
 constexpr double LINE_SPAN_AT_START = 0.8;
+// P writes the frame it is pressed in to a picture file.
+constexpr int KEY_P = 'p';
 }  // namespace
 
 int app_main() {
@@ -104,6 +110,7 @@ void app_frame(AppState* app, double dt) {
   segment_cache_sweep();
   overlay_legend();
   overlay_notation_rows();
+  overlay_status();
 }
 
 void app_present() {
@@ -129,10 +136,18 @@ void app_finish(AppState* app) {
 void LOOP() {
   AppState app;
   app_start(&app);
+  char why[600];
+  if (!options_apply(app_options, &app, why, sizeof why)) {
+    std::fprintf(stderr, "%s\n", why);
+    std::exit(2);
+  }
   for (;;) {
     double now = app_clock();
     double dt = now - app.prev_time;
+    overlay_picture_frame = key_newly_pressed(KEY_P);
     app_frame(&app, dt);
+    if (overlay_picture_frame) export_viewer_frame();
+    overlay_picture_frame = false;
     app_present();
     if (pump_events() || key_held(KEY_Q) || key_held(KEY_ESCAPE)) break;
     app.prev_time = now;

@@ -34,6 +34,8 @@ constexpr uint32_t FPS_COLOUR = 0x8080FF;
 constexpr uint32_t ARENA_COLOUR = 0xFFC080;
 constexpr uint32_t GREY = 0x808080;
 constexpr uint32_t WHITE = 0xFFFFFF;
+constexpr uint32_t STATUS_COLOUR = 0x80FF80;
+constexpr uint32_t STATUS_FAILED_COLOUR = 0xFF8080;
 
 // Scratch for formatted and marked-up overlay texts; the longest is a switch
 // label, which markup makes at most a few dozen bytes long.
@@ -43,9 +45,34 @@ bool clicked_in(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
   return mouse_newly_pressed() != 0 && mouse_x >= x0 && mouse_x < x1 && mouse_y >= y0 && mouse_y < y1;
 }
 
+// The status line and until when it shows.
+char status_text[640];
+bool status_failed = false;
+double status_until = 0.0;
+
 }  // namespace
 
+bool overlay_picture_frame = false;
+
+void overlay_status_show(const char* text, bool failed) {
+  std::snprintf(status_text, sizeof status_text, "%s", text);
+  status_failed = failed;
+  status_until = app_clock() + OVERLAY_STATUS_SECONDS;
+}
+
+// On the line above the arena read-out, right of the notation rows' labels.
+void overlay_status() {
+  if (overlay_picture_frame || !status_text[0]) return;
+  if (app_clock() >= status_until) {
+    status_text[0] = 0;
+    return;
+  }
+  text_draw_alone(status_text, status_failed ? STATUS_FAILED_COLOUR : STATUS_COLOUR, float(window_width / 2),
+                  float(window_height - 2 * int32_t(font_line_height)));
+}
+
 void overlay_fps(double dt) {
+  if (overlay_picture_frame) return;
   std::snprintf(scratch, sizeof scratch, "%.1lf fps", 1.0 / dt);
   text_draw_alone(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
 }

@@ -1,0 +1,190 @@
+#include "app/export.h"
+
+#include <GL/gl.h>
+#include <fcntl.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/overlay.h"
+#include "diag/report.h"
+#include "platform/offscreen.h"
+#include "platform/window.h"
+
+namespace {
+
+// The temporary of the picture being written, removed at exit: a fatal report
+// ends the process with std::exit, which must not leave it behind.
+char pending_temp[sizeof(ExportFile::temp)] = {0};
+
+void remove_pending_temp() {
+  if (pending_temp[0]) unlink(pending_temp);
+  pending_temp[0] = 0;
+}
+
+// libpng reports through these: the message is kept for the caller's one line.
+char png_message[256];
+
+void png_fail(png_structp png, png_const_charp message) {
+  std::snprintf(png_message, sizeof png_message, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void png_warn(png_structp, png_const_charp) {}
+
+// Writes rows of RGBA (bottom row first, as GL reads them) as an 8-bit RGB PNG.
+bool write_png(FILE* fp, const uint8_t* rgba, int32_t w, int32_t h) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
+  if (!png) {
+    std::snprintf(png_message, sizeof png_message, "libpng could not start");
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, fp);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_set_filler(png, 0, PNG_FILLER_AFTER);  // the rows carry alpha, the file does not
+  for (int32_t y = 0; y < h; y++) png_write_row(png, rgba + size_t(h - 1 - y) * size_t(w) * 4);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+bool export_file_open(ExportFile* f, const char* path, char* why, size_t why_size) {
+  f->fd = -1;
+  f->temp[0] = 0;
+  if (std::strlen(path) >= sizeof f->path - 32) {
+    std::snprintf(why, why_size, "cannot write %.40s...: the name is too long", path);
+    return false;
+  }
+  std::snprintf(f->path, sizeof f->path, "%s", path);
+  // An existing picture is replaced; a device or a folder never is.
+  struct stat st;
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::snprintf(why, why_size, "cannot write %s: %s", path,
+                  S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
+    return false;
+  }
+  std::snprintf(f->temp, sizeof f->temp, "%s.%ld.part", path, long(getpid()));
+  f->fd = open(f->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (f->fd < 0) {
+    std::snprintf(why, why_size, "cannot write %s: %s", path, std::strerror(errno));
+    f->temp[0] = 0;
+    return false;
+  }
+  static bool registered = false;
+  if (!registered) registered = std::atexit(remove_pending_temp) == 0;
+  std::snprintf(pending_temp, sizeof pending_temp, "%s", f->temp);
+  return true;
+}
+
+void export_file_abandon(ExportFile* f) {
+  if (f->fd >= 0) close(f->fd);
+  if (f->temp[0]) unlink(f->temp);
+  f->fd = -1;
+  f->temp[0] = 0;
+  pending_temp[0] = 0;
+}
+
+bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why, size_t why_size) {
+  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  if (glGetError() != GL_NO_ERROR) {
+    std::snprintf(why, why_size, "cannot write %s: OpenGL could not read the frame back", f->path);
+    export_file_abandon(f);
+    return false;
+  }
+  FILE* fp = fdopen(f->fd, "wb");
+  if (!fp) {
+    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
+    export_file_abandon(f);
+    return false;
+  }
+  f->fd = -1;  // the stream owns it now
+  bool written = write_png(fp, rgba.data(), width, height);
+  int saved_errno = errno;
+  bool closed = std::fclose(fp) == 0;
+  if (!closed) saved_errno = errno;
+  if (!written || !closed) {
+    std::snprintf(why, why_size, "cannot write %s: %s", f->path,
+                  written ? std::strerror(saved_errno) : png_message);
+    export_file_abandon(f);
+    return false;
+  }
+  if (rename(f->temp, f->path) != 0) {
+    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
+    export_file_abandon(f);
+    return false;
+  }
+  f->temp[0] = 0;
+  pending_temp[0] = 0;
+  return true;
+}
+
+void export_file_name(time_t t, char* out, size_t out_size) {
+  struct tm local;
+  localtime_r(&t, &local);
+  if (strftime(out, out_size, "ordline-%Y%m%d-%H%M%S.png", &local) == 0 && out_size) out[0] = 0;
+}
+
+int export_run(const AppOptions& options) {
+  char why[600];
+  ExportFile file;
+  if (!export_file_open(&file, options.png_path.c_str(), why, sizeof why)) {
+    std::fprintf(stderr, "ordline: %s\n", why);
+    return 2;
+  }
+  if (!offscreen_open(options.width, options.height, why, sizeof why)) {
+    export_file_abandon(&file);
+    std::fprintf(stderr, "ordline: %s\n", why);
+    return 2;
+  }
+  AppState app;
+  app_start(&app);
+  bool ok = options_apply(options, &app, why, sizeof why);
+  if (ok) {
+    overlay_picture_frame = true;
+    app_frame(&app, 1.0 / 60.0);
+    overlay_picture_frame = false;
+    ok = export_file_commit(&file, window_width, window_height, why, sizeof why);
+    if (!ok) std::fprintf(stderr, "ordline: %s\n", why);
+  } else {
+    export_file_abandon(&file);
+    std::fprintf(stderr, "%s\n", why);
+  }
+  app_finish(&app);
+  offscreen_close();
+  return ok ? 0 : 2;
+}
+
+void export_viewer_frame() {
+  char name[64];
+  export_file_name(time(nullptr), name, sizeof name);
+  char why[600];
+  ExportFile file;
+  if (export_file_open(&file, name, why, sizeof why) &&
+      export_file_commit(&file, window_width, window_height, why, sizeof why)) {
+    char saved[96];
+    std::snprintf(saved, sizeof saved, "saved %s", name);
+    overlay_status_show(saved, false);
+    return;
+  }
+  overlay_status_show(why, true);
+  report_inner("export", __LINE__, REPORT_WARNING, why, 1);
+}

@@ -1,0 +1,59 @@
+// The command line of ordline: the viewer, optionally starting on a chosen
+// view, or --png FILE for one picture of a view without any window. Owns
+// app_options, this run's parsed command line (its --goto ordinal included).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "longreal/longreal.h"
+#include "ordinal/ord.h"
+
+// A picture without --size: the window ordline opens on a 1920 x 1080 display.
+constexpr int32_t OPTIONS_DEFAULT_WIDTH = 864, OPTIONS_DEFAULT_HEIGHT = 648;
+// Zoom of the view --goto opens on without --zoom: labels of the ordinal's
+// neighbourhood unfold, and it stays near the centre line.
+constexpr double OPTIONS_GOTO_DECADES = 6.0;
+// Deepest --zoom: far past the plotter's counting wall (about 10^154), beyond
+// which nothing more unfolds.
+constexpr double OPTIONS_MAX_DECADES = 1000.0;
+// Widest side accepted before the GL limits are asked: guards the arithmetic.
+constexpr int32_t OPTIONS_MAX_SIDE = 1000000;
+
+struct AppOptions {
+  std::string png_path;                 // --png FILE: one picture, no window; empty: the viewer
+  int32_t width = 0, height = 0;        // --size WxH (only with --png); 0: the default
+  bool has_goto = false;
+  Ord goto_target{};                    // --goto: a fresh tree, released by options_release
+  bool has_zoom = false;
+  double zoom_decades = 0.0;            // --zoom 1eK: K
+  std::vector<NotationRow> rows;        // --rows: row 0 first; empty keeps the default row
+  bool has_depth = false;
+  int32_t depth = -1;                   // --depth N
+  bool help = false;                    // --help
+};
+
+extern AppOptions app_options;
+
+// Parses argv[1..argc). The viewer ignores arguments it does not know (desktop
+// launchers pass some); a --png run accepts only its own. On failure writes one
+// line (no newline) into err and returns false.
+bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_size);
+void options_release(AppOptions* o);
+
+// The usage text for --help.
+extern const char* const OPTIONS_USAGE;
+
+// Puts a started app (app_start has run at the final window size) on the view
+// the options ask for: line ends, notation rows and depth limit. Returns false
+// with one line in why when the ordinal cannot be placed on the line.
+bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_size);
+
+// The view --goto alone opens on: `target` under the centre line at
+// OPTIONS_GOTO_DECADES. One function, so that another framing can take its place.
+bool options_goto_view(Ord target, int32_t width, LongReal* left_x, LongReal* right_x);
+// Zooms the line ends 10^decades about the centre line of a window of that
+// width, exactly (in LongReal steps); replaces them, freeing the old ones.
+void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x);
