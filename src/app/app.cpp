@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/overlay.h"
+#include "app/travel.h"
 #include "diag/report.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -48,6 +49,7 @@ void app_start(AppState* app) {
   app->view = Segment{};
   app->arena_active_this_frame = false;
   segment_cache_enabled = 1;
+  travel_start();
   if (window_width == 0) {
     report_inner("ord", 102, REPORT_FATAL, "GRAPHICS() macro not called at LOOP start, or no resolution specified",
                  0);
@@ -78,13 +80,15 @@ void app_frame(AppState* app, double dt) {
   view.ticklen = float(0.05 * H);
 
   font_refresh_named(H);
+  // The go-to box takes its keys first; a flight sets the ends itself.
+  const bool flown = travel_frame(app, dt);
   navigation_keys(&app->nav, dt);
   overlay_fps(dt);
   navigation_mouse(&app->nav, dt, font_line_height);
-  navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
+  if (!flown) navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
   draw_centre_line();
 
-  app->arena_active_this_frame = key_held(KEY_M);
+  app->arena_active_this_frame = navigation_key(KEY_M);
   if (app->arena_active_this_frame) current_memstack = &app->arena;
 
   view.lo = app->left_x;
@@ -105,6 +109,7 @@ void app_frame(AppState* app, double dt) {
   segment_cache_sweep();
   overlay_legend();
   overlay_notation_rows();
+  overlay_goto_box(&travel_box);
 }
 
 void app_present() {
@@ -119,6 +124,7 @@ void app_present() {
 
 void app_finish(AppState* app) {
   current_memstack = nullptr;
+  travel_finish();
   segment_cache_clear();
   MemStack_release(&app->arena);
   notation_rows_release();
@@ -135,7 +141,7 @@ void LOOP() {
     double dt = now - app.prev_time;
     app_frame(&app, dt);
     app_present();
-    if (pump_events() || key_held(KEY_Q) || key_held(KEY_ESCAPE)) break;
+    if (pump_events() || travel_quit_requested()) break;
     app.prev_time = now;
   }
   app_finish(&app);
