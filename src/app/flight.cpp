@@ -360,36 +360,43 @@ bool place_successor(Placing* p) {
   return ok;
 }
 
+// Distances of the first n elements, all found, in *delta.
+bool measure(Placing* p, const FundSeq& s, uint32_t n, std::vector<double>* delta) {
+  delta->assign(n, 0.0);
+  for (uint32_t k = 0; k < n; k++)
+    if (((*delta)[k] = distance_left(p, s.elems[k])) < 0) return false;
+  return true;
+}
+
 bool place_limit(Placing* p, double m, double room) {
   for (uint32_t n = FIRST_ELEMENTS; n <= MAX_ELEMENTS; n *= 2) {
     FundSeq s = segment_fetch(p->target, n);
-    bool ok = true, done = false;
-    for (int round = 0; ok && !done && round < 64; round++) {
-      // Close enough to measure the nearest element exactly?
+    bool ok = true, done = false, more = false;
+    // Zoom in until the nearest element is far enough off the target to be
+    // measured exactly; the end zoom is then found from the measured distances.
+    for (int round = 0; ok; round++) {
       const double nearest = distance_left(p, s.elems[n - 1]);
-      if (nearest < 0) {
-        ok = false;
-        break;
-      }
-      if (nearest < MEASURE_PIXELS) {
-        ok = zoom(p, std::min(MEASURE_ZOOM, std::log(1e4 / std::max(nearest, 1e-4))));
-        continue;
-      }
-      std::vector<double> delta(n);
-      for (uint32_t k = 0; k < n && ok; k++) ok = (delta[k] = distance_left(p, s.elems[k])) >= 0;
-      if (!ok) break;
-      if (labels_seen(delta, 1.0, m, room) >= WANTED_LABELS) {
-        done = true;
-        break;
-      }
+      if (nearest < 0 || round > 64) ok = false;
+      if (!ok || nearest >= MEASURE_PIXELS) break;
+      ok = zoom(p, std::min(MEASURE_ZOOM, std::log(1e4 / std::max(nearest, 1e-4))));
+    }
+    std::vector<double> delta;
+    ok = ok && measure(p, s, n, &delta);
+    if (ok) {
       // The least zoom at which a new label appears and enough are seen.
       double g = 0;
       for (uint32_t k = 1; k < n && g == 0; k++) {
         const double gk = m / delta[k - 1] * (1.0 + 1e-3);
         if (labels_seen(delta, gk, m, room) >= WANTED_LABELS) g = gk;
       }
-      if (g == 0) break;  // more elements are needed
-      ok = zoom(p, std::log(g));
+      more = g == 0;
+      // Rounding aside the measured labels are seen; a little more zoom if not.
+      for (int tries = 0; ok && !more && tries < 8; tries++) {
+        ok = zoom(p, std::log(g)) && measure(p, s, n, &delta);
+        done = ok && labels_seen(delta, 1.0, m, room) >= WANTED_LABELS;
+        if (done) break;
+        g = 1.02;
+      }
     }
     FundSeq_free(s);
     if (!ok) return false;

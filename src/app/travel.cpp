@@ -158,6 +158,7 @@ bool travel_frame(AppState* app, double dt) {
     else
       closed_key(app, e);
   }
+  swallow_text = false;  // the opening key's text comes in the same pump
   if (mouse_newly_pressed()) stop_flight();
   navigation_block_keys(open_at_start || travel_box.open);
   if (!flying) return false;
