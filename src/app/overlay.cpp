@@ -39,7 +39,7 @@ constexpr uint32_t ARENA_COLOUR = 0xFFC080;
 constexpr uint32_t GREY = 0x808080;
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t BOX_FILL = 0x000000;    // hides the line behind the box
-constexpr uint32_t BOX_BORDER = 0x8080FF;
+constexpr uint32_t BOX_BORDER = 0xC0A040;  // unlike every text and strip colour
 constexpr uint32_t ERROR_COLOUR = 0xFF4040;
 const char* const BOX_PROMPT = "Go to: ";
 // Bytes of text before the caret that the box looks at to fit it on screen.
