@@ -303,6 +303,23 @@ struct Placing {
   double zoomed = 0;  // e-folds of zoom-in so far, for the depth bound
 };
 
+// Moves both ends by one exact shift so that the target lies on the centre line.
+bool recentre(Placing* p) {
+  LongReal x;
+  if (!locate_ordinal(p->target, p->left, p->right, &x, LOCATE_DEPTH)) return false;
+  LongReal zero = LongReal_fromdouble(0.0);
+  LongReal shift = LongReal_lincomb(x, zero, -1.0, 0.0);  // the target's x, negated
+  LongReal_free(zero);
+  LongReal_free(x);
+  for (LongReal* end : {&p->left, &p->right}) {
+    LongReal moved = LongReal_lincomb(*end, shift, 1.0, 1.0);
+    replace(end, plus_double(moved, p->half));
+    LongReal_free(moved);
+  }
+  LongReal_free(shift);
+  return true;
+}
+
 // Zooms by e^z about the centre line, then puts the target back on it exactly.
 bool zoom(Placing* p, double z) {
   p->zoomed += z;
@@ -314,7 +331,7 @@ bool zoom(Placing* p, double z) {
     LongReal_free(d);
     LongReal_free(s);
   }
-  return locate_recentre(p->target, &p->left, &p->right, p->half) != 0;
+  return recentre(p);
 }
 
 // Distance in pixels from ordinal e's start to the centre line; < 0 if not found.
@@ -411,7 +428,7 @@ int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal*
   *left = *right = LongReal{};
   if (width <= 0 || !coefficients_fit(target)) return 0;
   Placing p{target, LongReal_fromdouble(0.1 * width), LongReal_fromdouble(0.9 * width), double(width / 2)};
-  bool ok = locate_recentre(target, &p.left, &p.right, p.half) != 0;
+  bool ok = recentre(&p);
   if (ok && Ord_issucc(target)) {
     ok = place_successor(&p);
   } else if (ok && target.count != 0) {

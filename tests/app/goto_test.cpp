@@ -267,7 +267,7 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
   struct Case {
     const char* text;
   } cases[] = {{"1"}, {"omega"}, {"psi_{0}(Omega)+1"}, {"psi_{0}(Omega_{omega})"}, {"psi_{0}(I)"}, {"0"},
-               {"omega.3+2"}};
+               {"omega.3+2"}, {"omega.1000"}};
   for (const Case& c : cases) {
     Ord t = parse(c.text);
     LongReal l, r;
@@ -287,6 +287,19 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
     }
     Ord_free(t);
   }
+  // flight_place puts the viewer there at once, as `ordline --goto` starts.
+  Ord t = parse("psi_{0}(Omega_{2})");
+  LongReal l, r;
+  ASSERT_TRUE(flight_final_view(t, window_width, font_line_height, &l, &r));
+  ASSERT_TRUE(flight_place(&app, t));
+  EXPECT_TRUE(same(app.left_x, l) && same(app.right_x, r));
+  EXPECT_FALSE(travel_flying());
+  Ord far = parse("omega.100001");  // beyond the counting wall
+  EXPECT_FALSE(flight_place(&app, far));
+  EXPECT_TRUE(same(app.left_x, l) && same(app.right_x, r)) << "a target that cannot be placed changes nothing";
+  for (LongReal x : {l, r}) LongReal_free(x);
+  Ord_free(t);
+  Ord_free(far);
 }
 
 TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
