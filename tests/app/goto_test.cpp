@@ -383,6 +383,7 @@ TEST_F(GotoFrames, GapAfterSuccessorShowsGreyReadOut) {
   frame();
   Screenshot s;
   s.pixels = test_read_frame(&s.width, &s.height);
+  s.save_png(std::string(ORDLINE_BUILD_DIR) + "/view-gap-after-1.png");
   const int H = window_height, y0 = int(0.78 * H);
   const int level = s.brightest(FOCUS_GAP_COLOUR, 0, y0, window_width / 2, H - 2 * int(font_line_height));
   EXPECT_GE(level, 100) << "a read-out";
