@@ -5,7 +5,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgl-dev libgtest-dev libgmock-dev
 libbenchmark-dev libgmp-dev libfreetype-dev fonts-dejavu-core clang libclang-rt-14-dev
 libpng-dev libegl1 libegl-mesa0 libgl1-mesa-dri
-xvfb xauth xdotool imagemagick x11-apps"
+xvfb xauth xdotool imagemagick x11-apps xclip"
 missing=""
 for p in $PACKAGES; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

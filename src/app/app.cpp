@@ -9,6 +9,7 @@
 #include "app/export.h"
 #include "app/options.h"
 #include "app/overlay.h"
+#include "app/travel.h"
 #include "diag/report.h"
 #include "platform/input.h"
 #include "platform/window.h"
@@ -53,6 +54,7 @@ void app_start(AppState* app) {
   app->view = Segment{};
   app->arena_active_this_frame = false;
   segment_cache_enabled = 1;
+  travel_start();
   if (window_width == 0) {
     report_inner("ord", 102, REPORT_FATAL, "GRAPHICS() macro not called at LOOP start, or no resolution specified",
                  0);
@@ -83,13 +85,18 @@ void app_frame(AppState* app, double dt) {
   view.ticklen = float(0.05 * H);
 
   font_refresh_named(H);
+  // The go-to box takes its keys first; a flight sets the ends itself.
+  const bool flown = travel_frame(app, dt);
+  // A picture run asks for its frame itself; P asks, but not while the go-to
+  // box takes the key (a typed p is text).
+  overlay_picture_frame = overlay_picture_frame || navigation_key_newly(KEY_P);
   navigation_keys(&app->nav, dt);
   overlay_fps(dt);
   navigation_mouse(&app->nav, dt, font_line_height);
-  navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
+  if (!flown) navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
   draw_centre_line();
 
-  app->arena_active_this_frame = key_held(KEY_M);
+  app->arena_active_this_frame = navigation_key(KEY_M);
   if (app->arena_active_this_frame) current_memstack = &app->arena;
 
   view.lo = app->left_x;
@@ -110,6 +117,7 @@ void app_frame(AppState* app, double dt) {
   segment_cache_sweep();
   overlay_legend();
   overlay_notation_rows();
+  overlay_goto_box(&travel_box);
   overlay_status();
 }
 
@@ -125,6 +133,7 @@ void app_present() {
 
 void app_finish(AppState* app) {
   current_memstack = nullptr;
+  travel_finish();
   segment_cache_clear();
   MemStack_release(&app->arena);
   notation_rows_release();
@@ -144,12 +153,11 @@ void LOOP() {
   for (;;) {
     double now = app_clock();
     double dt = now - app.prev_time;
-    overlay_picture_frame = key_newly_pressed(KEY_P);
     app_frame(&app, dt);
     if (overlay_picture_frame) export_viewer_frame();
     overlay_picture_frame = false;
     app_present();
-    if (pump_events() || key_held(KEY_Q) || key_held(KEY_ESCAPE)) break;
+    if (pump_events() || travel_quit_requested()) break;
     app.prev_time = now;
   }
   app_finish(&app);

@@ -19,6 +19,26 @@ int32_t depth_limit = -1;
 bool navigation_dragging = false;
 
 namespace {
+uint8_t blocked[KEY_TABLE_SIZE];
+}  // namespace
+
+void navigation_block_keys(bool box_open) {
+  for (int i = 0; i < KEY_TABLE_SIZE; i++) {
+    if (!key_table[i])
+      blocked[i] = 0;
+    else if (box_open)
+      blocked[i] = 1;
+  }
+}
+
+void navigation_unblock_keys() {
+  for (uint8_t& b : blocked) b = 0;
+}
+
+bool navigation_key(int index) { return key_held(index) && !blocked[index]; }
+bool navigation_key_newly(int index) { return key_newly_pressed(index) && !blocked[index]; }
+
+namespace {
 
 constexpr double ZOOM_RATE = 3.0;         // e-folds per second
 constexpr double SHIFT_RATE = 9.0;        // with Shift
@@ -54,13 +74,13 @@ void navigation_keys(NavState* nav, double dt) {
   if (ctrl) nav->rate *= CTRL_FACTOR;
   const double step = std::fmin(dt * nav->rate, MAX_KEY_STEP);
   nav->f = 1.0;
-  if (key_held(KEY_Z) || key_held(KEY_UP)) nav->f = std::exp(step);
-  if (key_held(KEY_X) || key_held(KEY_DOWN)) nav->f *= std::exp(-step);
-  if (key_newly_pressed(KEY_A)) {
+  if (navigation_key(KEY_Z) || navigation_key(KEY_UP)) nav->f = std::exp(step);
+  if (navigation_key(KEY_X) || navigation_key(KEY_DOWN)) nav->f *= std::exp(-step);
+  if (navigation_key_newly(KEY_A)) {
     depth_limit--;
     if (depth_limit < 0) depth_limit = -1;
   }
-  if (key_newly_pressed(KEY_S)) depth_limit++;
+  if (navigation_key_newly(KEY_S)) depth_limit++;
 }
 
 void navigation_mouse(NavState* nav, double dt, uint32_t line_height) {
@@ -85,7 +105,7 @@ void navigation_mouse(NavState* nav, double dt, uint32_t line_height) {
     SDL_SetRelativeMouseMode(SDL_FALSE);
     navigation_dragging = false;
   }
-  const int32_t arrows = int32_t(key_table[KEY_RIGHT]) - int32_t(key_table[KEY_LEFT]);
+  const int32_t arrows = int32_t(navigation_key(KEY_RIGHT)) - int32_t(navigation_key(KEY_LEFT));
   nav->pan = int32_t(std::trunc(arrows * std::fmin(MAX_PAN_TIME, dt) * window_width + nav->dx));
 }
 

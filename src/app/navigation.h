@@ -18,6 +18,17 @@ extern int32_t depth_limit;
 // Whether navigation_mouse has put the mouse into relative mode for a drag.
 extern bool navigation_dragging;
 
+// Keys that went down while the go-to box was open belong to the box until
+// they are released: navigation, the arena key and quitting ignore them.
+// Called once per frame before navigation_keys, with whether the box was open
+// at any time during the frame.
+void navigation_block_keys(bool box_open);
+// The key is held and not blocked / newly pressed and not blocked.
+bool navigation_key(int index);
+bool navigation_key_newly(int index);
+// Forgets every block (start of a run).
+void navigation_unblock_keys();
+
 // Frame step 4: zoom rate and factor from Z/X/Up/Down/Shift/Ctrl; A and S.
 void navigation_keys(NavState* nav, double dt);
 // Frame step 6: drag in the middle band (pan, vertical zoom) and the arrow pan.

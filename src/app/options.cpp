@@ -8,11 +8,14 @@
 #include <initializer_list>
 #include <string>
 
+#include "app/flight.h"
 #include "calc/parse.h"
 #include "core/growarray.h"
 #include "platform/window.h"
 #include "plot/locate.h"
 #include "plot/segment.h"
+#include "text/font.h"
+#include "text/text_state.h"
 
 AppOptions app_options;
 
@@ -206,8 +209,9 @@ void options_release(AppOptions* o) {
   *o = AppOptions{};
 }
 
-bool options_goto_view(Ord target, int32_t width, LongReal* left_x, LongReal* right_x) {
-  return locate_view(target, width, OPTIONS_GOTO_DECADES, 0.0, left_x, right_x) != 0;
+bool options_goto_view(Ord target, int32_t width, int32_t height, LongReal* left_x, LongReal* right_x) {
+  font_refresh_named(height);
+  return flight_final_view(target, width, font_line_height, left_x, right_x) != 0;
 }
 
 void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x) {
@@ -237,7 +241,7 @@ bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_siz
       if (o.has_zoom)
         ok = locate_view(o.goto_target, window_width, o.zoom_decades, 0.0, &left, &right) != 0;
       else
-        ok = options_goto_view(o.goto_target, window_width, &left, &right);
+        ok = options_goto_view(o.goto_target, window_width, window_height, &left, &right);
       if (!ok) {
         if (left.limbs) LongReal_free(left);
         if (right.limbs) LongReal_free(right);

@@ -13,9 +13,6 @@
 
 // A picture without --size: the window ordline opens on a 1920 x 1080 display.
 constexpr int32_t OPTIONS_DEFAULT_WIDTH = 864, OPTIONS_DEFAULT_HEIGHT = 648;
-// Zoom of the view --goto opens on without --zoom: labels of the ordinal's
-// neighbourhood unfold, and it stays near the centre line.
-constexpr double OPTIONS_GOTO_DECADES = 6.0;
 // Deepest --zoom: far past the plotter's counting wall (about 10^154), beyond
 // which nothing more unfolds.
 constexpr double OPTIONS_MAX_DECADES = 1000.0;
@@ -51,9 +48,9 @@ extern const char* const OPTIONS_USAGE;
 // with one line in why when the ordinal cannot be placed on the line.
 bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_size);
 
-// The view --goto alone opens on: `target` under the centre line at
-// OPTIONS_GOTO_DECADES. One function, so that another framing can take its place.
-bool options_goto_view(Ord target, int32_t width, LongReal* left_x, LongReal* right_x);
+// The view --goto alone opens on, for a window of that size: where a flight to
+// `target` ends (flight_final_view), so starting there and flying there agree.
+bool options_goto_view(Ord target, int32_t width, int32_t height, LongReal* left_x, LongReal* right_x);
 // Zooms the line ends 10^decades about the centre line of a window of that
 // width, exactly (in LongReal steps); replaces them, freeing the old ones.
 void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x);

@@ -1,6 +1,10 @@
 #include "app/overlay.h"
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "app/app.h"
@@ -36,6 +40,12 @@ constexpr uint32_t GREY = 0x808080;
 constexpr uint32_t WHITE = 0xFFFFFF;
 constexpr uint32_t STATUS_COLOUR = 0x80FF80;
 constexpr uint32_t STATUS_FAILED_COLOUR = 0xFF8080;
+constexpr uint32_t BOX_FILL = 0x000000;    // hides the line behind the box
+constexpr uint32_t BOX_BORDER = 0xC0A040;  // unlike every text and strip colour
+constexpr uint32_t ERROR_COLOUR = 0xFF4040;
+const char* const BOX_PROMPT = "Go to: ";
+// Bytes of text before the caret that the box looks at to fit it on screen.
+constexpr size_t BOX_TAIL = 240;
 
 // Scratch for formatted and marked-up overlay texts; the longest is a switch
 // label, which markup makes at most a few dozen bytes long.
@@ -84,8 +94,14 @@ void overlay_arena(const MemStack* arena) {
   text_draw_alone(scratch, ARENA_COLOUR, float(window_width / 2), float(window_height - int32_t(font_line_height)));
 }
 
+float overlay_fit_x(float x, float w, int32_t window_w) {
+  const float end = float(window_w - OVERLAY_FIT_MARGIN);
+  if (x < float(window_w) && x + w > end) return std::max(0.0f, end - w);
+  return x;
+}
+
 void overlay_legend() {
-  float x = float((3 * window_width) / 4);
+  const float x0 = float((3 * window_width) / 4);
   for (int k = 0; k < 10; k++) {
     const char* text = legend_rows[k].text;
     if (legend_rows[k].greek) {
@@ -93,6 +109,7 @@ void overlay_legend() {
       markup_greek(scratch);
       text = scratch;
     }
+    const float x = overlay_fit_x(x0, std::floor(text_width(text)), window_width);
     text_draw_alone(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
   }
 }
@@ -139,4 +156,48 @@ void notation_rows_create() {
 
 void notation_rows_release() {
   GrowArray_release(&notation_rows);
+}
+
+namespace {
+void fill_rect(uint32_t colour, float x0, float y0, float x1, float y1, bool outline) {
+  glDisable(GL_TEXTURE_2D);
+  glColor3ub((colour >> 16) & 255, (colour >> 8) & 255, colour & 255);
+  glBegin(outline ? GL_LINE_LOOP : GL_QUADS);
+  glVertex2f(x0, y0);
+  glVertex2f(x1, y0);
+  glVertex2f(x1, y1);
+  glVertex2f(x0, y1);
+  glEnd();
+}
+}  // namespace
+
+void overlay_goto_box(const GotoBox* box) {
+  if (!box->open) return;
+  const int32_t L = int32_t(font_line_height), W = window_width, H = window_height;
+  const int32_t lines = box->has_error ? 2 : 1;
+  // Above the Add line of the notation rows.
+  const int32_t y = H - int32_t(notation_rows.count + 2) * L - (lines - 1) * L;
+  fill_rect(BOX_FILL, 0.0f, float(y - 2), float(W), float(y + lines * L + 2), false);
+  fill_rect(BOX_BORDER, 0.5f, float(y - 2) + 0.5f, float(W) - 0.5f, float(y + lines * L + 2) - 0.5f, true);
+  const float pad = float(L / 4);
+  text_draw_alone(BOX_PROMPT, GREY, pad, float(y));
+  const float x0 = pad + std::floor(text_width(BOX_PROMPT));
+  const float room = float(W) - x0 - pad;
+  // Show the text from where the caret still fits: a long text scrolls.
+  size_t from = box->caret > BOX_TAIL ? box->caret - BOX_TAIL : 0;
+  for (;;) {
+    while (from < box->caret && (box->text[from] & 0xC0) == 0x80) from++;
+    std::snprintf(scratch, sizeof scratch, "%.*s", int(box->caret - from), box->text + from);
+    if (from >= box->caret || text_width(scratch) <= room) break;
+    from++;
+  }
+  const float caret_x = x0 + std::floor(text_width(scratch));
+  std::snprintf(scratch, sizeof scratch, "%.*s", int(std::min(box->length - from, sizeof scratch - 1)),
+                box->text + from);
+  text_draw_alone(scratch, WHITE, x0, float(y));
+  fill_rect(WHITE, caret_x, float(y + 2), caret_x + 2.0f, float(y + L - 2), false);
+  if (box->has_error) {
+    std::snprintf(scratch, sizeof scratch, "column %zu: %s", box->error_column, box->error);
+    text_draw_alone(scratch, ERROR_COLOUR, x0, float(y + L));
+  }
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "app/goto_box.h"
 #include "core/memstack.h"
 
 // Legend row k: text and colour (the colour of category k + 1 on the strip).
@@ -21,6 +22,12 @@ extern const char* const notation_forms[6];
 // the status line, which belong to the moment, not to the view.
 extern bool overlay_picture_frame;
 
+// Texts that would run past the right edge end this many pixels inside it.
+constexpr int32_t OVERLAY_FIT_MARGIN = 4;
+// x of a text of width w meant for x, moved left to end inside the window
+// when it would be cut there (a text starting off screen stays where it is).
+float overlay_fit_x(float x, float w, int32_t window_w);
+
 void overlay_fps(double dt);
 // A status line (where the last picture went, or why it did not), shown for
 // OVERLAY_STATUS_SECONDS from now; failed ones in another colour.
@@ -28,7 +35,12 @@ void overlay_status_show(const char* text, bool failed);
 void overlay_status();
 constexpr double OVERLAY_STATUS_SECONDS = 2.0;
 void overlay_arena(const MemStack* arena);
+// Rows at x = 3W/4, each moved left just enough to end OVERLAY_FIT_MARGIN
+// pixels inside the window where it would be cut.
 void overlay_legend();
+// The go-to box while it is open: one line above the notation rows with the
+// prompt, the text and its caret, and a refusal in red below it.
+void overlay_goto_box(const GotoBox* box);
 // Draws the rows and handles this frame's clicks on switches, Add and Remove.
 void overlay_notation_rows();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/text_input.h"
 #include "platform/window.h"
 
 uint8_t key_table[KEY_TABLE_SIZE];
@@ -96,8 +97,12 @@ int32_t pump_events() {
         } else {
           key_table[i] = 0;
         }
+        if (e.type == SDL_KEYDOWN) text_input_push_key(e.key.keysym.sym, e.key.keysym.mod);
         break;
       }
+      case SDL_TEXTINPUT:
+        text_input_push_text(e.text.text);
+        break;
       case SDL_MOUSEMOTION:
         if (relative) {
           mouse_x += e.motion.xrel;

@@ -15,32 +15,13 @@ float focusdist = 1e20f;
 Ord focusord;
 
 namespace {
-// What the plot keeps beside the best candidate's ordinal (null without the
-// cache); valid until the frame's sweep, which comes after drawfocus.
-LeafMemo* focus_memo = nullptr;
-// A kept ordinal (one with a memo) stays alive until that sweep too, so the
-// candidate is borrowed instead of deep-copied; only copies are released.
-bool focus_borrowed = false;
-
-void release_candidate() {
-  if (!focus_borrowed) Ord_free(focusord);
-  focusord = Ord{};
-  focus_borrowed = false;
-}
-}  // namespace
-
-namespace {
 constexpr float NO_CANDIDATE = 1e20f;
-constexpr uint32_t FOCUS_COLOUR = 0xFFFFFF;
 // Distances needing more than 5 limbs (beyond about 5e15 pixels) never win.
 constexpr uint32_t MAX_DISTANCE_LIMBS = 5;
 // The read-out's top, as a share of the window height.
 constexpr double FOCUS_Y = 0.78;
 // A bound on the wrapped lines counted for a read-out's prefix (a font a pixel high).
 constexpr uint32_t MAX_WRAP_LINES = 100000;
-}  // namespace
-
-namespace {
 // Characters of plain ordinal texts, the widest of which bounds how far one
 // glyph can carry the pen past the wrap edge.
 const char* const PLAIN_TEXT_CHARS =
@@ -66,6 +47,50 @@ float wrapped_reach(int32_t W, int32_t H) {
   }
   return float(lines + 1) * (float(W) + widest) + widest;
 }
+
+// An ordinal kept from the run: what the plot keeps beside it (null without
+// the cache; valid until the frame's sweep, which comes after drawfocus). A
+// kept ordinal stays alive until that sweep too, so it is borrowed instead of
+// deep-copied; only copies are released.
+struct Kept {
+  Ord ord;
+  LeafMemo* memo = nullptr;
+  bool borrowed = false;
+  bool any = false;
+};
+Kept best;    // nearest start (focusord mirrors best.ord)
+Kept holder;  // the leaf whose interval holds the centre
+
+void release(Kept* k) {
+  if (!k->borrowed) Ord_free(k->ord);
+  *k = Kept{};
+}
+
+void keep(Kept* k, Ord lower) {
+  release(k);
+  k->memo = segment_leaf_memo;
+  k->borrowed = k->memo != nullptr;
+  k->ord = k->borrowed ? lower : Ord_copy(lower);
+  k->any = true;
+}
+
+void run(float cx, Segment view) {
+  focusdist = NO_CANDIDATE;
+  release(&best);
+  release(&holder);
+  focusord = Ord{};
+  Segment column = view;
+  column.minwidth = 1.0f;
+  column.left = cx;
+  column.right = cx + 1.0f;
+  plotline(focusleaf, column);
+}
+
+void finish() {
+  release(&best);
+  release(&holder);
+  focusord = Ord{};
+}
 }  // namespace
 
 void focusleaf(Segment seg) {
@@ -77,39 +102,44 @@ void focusleaf(Segment seg) {
   LongReal_free(d);
   if (dist < focusdist) {
     focusdist = dist;
-    release_candidate();
-    focus_memo = segment_leaf_memo;
-    focus_borrowed = focus_memo != nullptr;
-    focusord = focus_borrowed ? seg.lower : Ord_copy(seg.lower);
+    keep(&best, seg.lower);
+    focusord = best.ord;
   }
+  // The interval [lo, hi) holding the middle of the column; the right end of
+  // the line holds everything after it.
+  const bool end = !LongReal_lt(seg.lo, seg.hi) && !LongReal_lt(seg.hi, seg.lo);
+  if (LongReal_led(seg.lo, m) && (end || LongReal_gtd(seg.hi, m))) keep(&holder, seg.lower);
 }
 
 void drawfocus(float cx, Segment view) {
-  focusdist = NO_CANDIDATE;
-  focusord = Ord{};
-  focus_memo = nullptr;
-  focus_borrowed = false;
-  Segment column = view;
-  column.minwidth = 1.0f;
-  column.left = cx;
-  column.right = cx + 1.0f;
-  plotline(focusleaf, column);
-  if (double(focusdist) < 1e20) {
+  run(cx, view);
+  const bool near = double(focusdist) < 1e20;
+  const Kept& shown = near ? best : holder;
+  if (shown.any) {
     const int32_t W = window_width, H = window_height;
     font_select_named("bigger");
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
     bool kept = false;
-    char* text = segment_memo_display(focus_memo, focusord, row.flag, wrapped_reach(W, H), &kept);
+    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, wrapped_reach(W, H), &kept);
     float x = (2.0f - float((3 * W) / 8)) + cx;
     float tw = text_width(text);
     text_begin();
     x = std::max(0.0f, std::min(float(W - 1) - tw, x));
     float y = float(H * FOCUS_Y);
-    text_draw_wrapped(text, FOCUS_COLOUR, x, y, float(W), float(H));
+    text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, float(W), float(H));
     text_end();
     font_select_named("normal");
     if (!kept) std::free(text);
   }
-  release_candidate();
-  focus_memo = nullptr;
+  finish();
+}
+
+Ord focus_readout_ordinal(float cx, Segment view, bool* found) {
+  run(cx, view);
+  const bool near = double(focusdist) < 1e20;
+  const Kept& shown = near ? best : holder;
+  *found = shown.any;
+  Ord copy = shown.any ? Ord_copy(shown.ord) : Ord{};
+  finish();
+  return copy;
 }

@@ -1,6 +1,8 @@
 // The focus read-out: one more plot run over the single pixel column under the
 // centre line finds the ordinal nearest to it, which is written large in the
-// lower part of the window. focusdist and focusord live for one drawfocus call.
+// lower part of the window; when no start lies near enough (deep in a gap),
+// the ordinal whose interval holds the centre line is written in grey instead.
+// focusdist, focusord and the holder live for one run.
 #pragma once
 #include "ordinal/ord.h"
 #include "plot/segment.h"
@@ -8,5 +10,12 @@
 extern float focusdist;  // 1e20: no candidate yet
 extern Ord focusord;     // the best candidate: borrowed from the kept expansions, else a deep copy
 
+constexpr uint32_t FOCUS_COLOUR = 0xFFFFFF;
+constexpr uint32_t FOCUS_GAP_COLOUR = 0x808080;  // the read-out in a gap
+
 void focusleaf(Segment seg);
 void drawfocus(float cx, Segment view);
+// The ordinal the read-out shows for this view and centre (nearest start, or
+// the holder of the centre in a gap) as a fresh deep copy (Ord_free); *found
+// is false when there is none.
+Ord focus_readout_ordinal(float cx, Segment view, bool* found);

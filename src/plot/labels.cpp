@@ -29,6 +29,8 @@ constexpr uint32_t LABEL_COLOUR = 0xFFFFFF;
 constexpr uint32_t NAME_COLOUR = 0x808080;
 // Labels whose start lies this many line heights off screen may still reach in.
 constexpr uint32_t CULL_MARGIN_LINES = 10;
+// A name that would run past the right edge ends this many pixels inside it.
+constexpr float NAME_FIT_MARGIN = 4.0f;
 
 }  // namespace
 
@@ -59,7 +61,10 @@ void labelleaf(Segment seg) {
     font_select_named("legend");
     L = font_line_height;
     y -= float((3 * L) / 2);
-    text_draw_alone(namedordinals[k].name, NAME_COLOUR, x - float(L / 4), y);
+    float nx = x - float(L / 4);
+    const float end = float(window_width) - NAME_FIT_MARGIN, w = std::floor(text_width(namedordinals[k].name));
+    if (nx < float(window_width) && nx + w > end) nx = std::fmax(0.0f, end - w);
+    text_draw_alone(namedordinals[k].name, NAME_COLOUR, nx, y);
     font_select_named("normal");
   }
   if (!kept) std::free(plain);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/flight.h"
 #include "app/options.h"
 #include "app/overlay.h"
 #include "calc/parse.h"
@@ -18,6 +19,8 @@
 #include "plot/locate.h"
 #include "support/gl_env.h"
 #include "support/picture.h"
+#include "text/font.h"
+#include "text/text_state.h"
 
 namespace {
 
@@ -187,13 +190,16 @@ TEST(Options, GotoPutsTheOrdinalUnderTheCentreLine) {
   CalcParse parsed = calc_parse(text, std::strlen(text));
   ASSERT_TRUE(parsed.ok);
   LongReal left, right, x;
-  ASSERT_TRUE(options_goto_view(parsed.value, 864, &left, &right));
+  ASSERT_TRUE(options_goto_view(parsed.value, 864, 648, &left, &right));
   ASSERT_TRUE(locate_ordinal(parsed.value, left, right, &x));
   EXPECT_NEAR(LongReal_asdouble(x), 432.0, 1e-3);
-  // Zoomed in: the line is 10^6 times the home view's 0.8 W.
-  double span = LongReal_asdouble(right) - LongReal_asdouble(left);
-  EXPECT_NEAR(span / (0.8 * 864 * 1e6), 1.0, 1e-3);
-  for (LongReal r : {left, right, x}) LongReal_free(r);
+  // Starting there and flying there end on the same view.
+  LongReal fl, fr;
+  font_refresh_named(648);
+  ASSERT_TRUE(flight_final_view(parsed.value, 864, font_line_height, &fl, &fr));
+  EXPECT_TRUE(!LongReal_lt(left, fl) && !LongReal_lt(fl, left));
+  EXPECT_TRUE(!LongReal_lt(right, fr) && !LongReal_lt(fr, right));
+  for (LongReal r : {left, right, x, fl, fr}) LongReal_free(r);
   Ord_free(parsed.value);
 }
 

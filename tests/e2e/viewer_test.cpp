@@ -92,8 +92,11 @@ TEST_F(Running, HomeViewShowsLegendReadOutsRowsStripLabelsAndFocus) {
     int level = s.brightest(legend[k], x, k * L, W, (k + 1) * L);
     EXPECT_GE(level, cm * 7 / 10) << "legend row " << k;
     EXPECT_LE(level, cm) << "legend row " << k;
-    EXPECT_EQ(s.brightest(legend[k], x - 40, k * L + 2, x - 1, (k + 1) * L - 2), 0)
-        << "legend row " << k << " starts at x = 3W/4";
+    // Rows 7 and 8 do not fit at 864 wide and end inside instead (tests/app/goto_test.cpp).
+    if (W > 1000 || (k != 7 && k != 8)) {
+      EXPECT_EQ(s.brightest(legend[k], x - 40, k * L + 2, x - 1, (k + 1) * L - 2), 0)
+          << "legend row " << k << " starts at x = 3W/4";
+    }
   }
   EXPECT_GE(s.brightest(0x8080FF, 0, H - 4 * L, W / 4, H - 3 * L), 200) << "frame-rate text";
   int notation_level = s.brightest(0x808080, 0, H - L, lay.sw_x0[0], H);

@@ -1,0 +1,227 @@
+#include "app/travel.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/app.h"
+#include "app/navigation.h"
+#include "ordinal/markup.h"
+#include "platform/input.h"
+#include "platform/text_input.h"
+#include "platform/window.h"
+#include "plot/focus.h"
+#include "plot/locate.h"
+#include "text/font.h"
+#include "text/text_state.h"
+
+GotoBox travel_box;
+const uint32_t TRAVEL_COPY_ROW[6] = {1, 1, 0, 0, 0, 1};
+
+namespace {
+
+constexpr uint32_t LOCATE_DEPTH = 4096;  // ties may lie deep in the view
+
+FlightPath path;
+bool flying = false;
+double flight_time = 0;
+// Where the last flight started, and its tie (the ordinal that relates it to
+// the view it flew to); valid once a flight has started.
+LongReal back_left{}, back_right{};
+Ord back_tie{};
+bool have_back = false;
+// The text event of the key that opened the box arrives after it: dropped.
+bool swallow_text = false;
+
+void stop_flight() {
+  if (!flying) return;
+  flight_path_free(&path);
+  flying = false;
+}
+
+void drop_back() {
+  if (!have_back) return;
+  LongReal_free(back_left);
+  LongReal_free(back_right);
+  Ord_free(back_tie);
+  back_left = back_right = LongReal{};
+  back_tie = Ord{};
+  have_back = false;
+}
+
+Segment current_view(AppState* app) {
+  Segment view = app->view;
+  view.lo = app->left_x;
+  view.hi = app->right_x;
+  return view;
+}
+
+void copy_to_clipboard(AppState* app) {
+  char* text = travel_copy_text(app);
+  if (!text) return;
+  SDL_SetClipboardText(text);
+  std::free(text);
+}
+
+void paste(GotoBox* box) {
+  if (!SDL_HasClipboardText()) return;
+  char* text = SDL_GetClipboardText();
+  if (text) goto_box_insert(box, text, std::strlen(text));
+  SDL_free(text);
+}
+
+void submit(AppState* app) {
+  Ord value;
+  if (!goto_box_submit(&travel_box, &value)) return;
+  if (travel_goto(app, value)) {
+    goto_box_close(&travel_box);
+  } else {
+    goto_box_refuse(&travel_box, 1, "too deep for the line to show");
+  }
+  Ord_free(value);
+}
+
+void box_key(AppState* app, const TextInputEvent& e) {
+  const bool ctrl_held = (e.mod & KMOD_CTRL) != 0;
+  if (ctrl_held && e.key == SDLK_v) return paste(&travel_box);
+  BoxKey k;
+  switch (e.key) {
+    case SDLK_BACKSPACE: k = BoxKey::BACKSPACE; break;
+    case SDLK_DELETE: k = BoxKey::DELETE; break;
+    case SDLK_LEFT: k = BoxKey::LEFT; break;
+    case SDLK_RIGHT: k = BoxKey::RIGHT; break;
+    case SDLK_HOME: k = BoxKey::HOME; break;
+    case SDLK_END: k = BoxKey::END; break;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: k = BoxKey::ENTER; break;
+    case SDLK_ESCAPE: k = BoxKey::ESCAPE; break;
+    default: return;  // characters arrive as text
+  }
+  if (goto_box_key(&travel_box, k) == BoxResult::SUBMIT) submit(app);
+}
+
+void closed_key(AppState* app, const TextInputEvent& e) {
+  const bool ctrl_held = (e.mod & KMOD_CTRL) != 0;
+  if (!ctrl_held && (e.key == SDLK_g || e.key == SDLK_SLASH || e.key == SDLK_KP_DIVIDE)) {
+    goto_box_open(&travel_box);
+    swallow_text = true;
+  } else if (e.key == SDLK_HOME) {
+    travel_fly_home(app);
+  } else if (e.key == SDLK_BACKSPACE && have_back) {
+    LongReal l = flight_copy(back_left), r = flight_copy(back_right);
+    Ord tie = Ord_copy(back_tie);
+    travel_fly_to(app, l, r, tie);
+    LongReal_free(l);
+    LongReal_free(r);
+    Ord_free(tie);
+  } else if (ctrl_held && e.key == SDLK_c) {
+    copy_to_clipboard(app);
+  }
+}
+
+}  // namespace
+
+void travel_start() {
+  stop_flight();
+  drop_back();
+  goto_box_close(&travel_box);
+  text_input_clear();
+  navigation_unblock_keys();
+  swallow_text = false;
+}
+
+void travel_finish() {
+  stop_flight();
+  drop_back();
+  goto_box_close(&travel_box);
+}
+
+bool travel_flying() { return flying; }
+
+bool travel_quit_requested() {
+  return !travel_box.open && (navigation_key(KEY_Q) || navigation_key(KEY_ESCAPE));
+}
+
+bool travel_frame(AppState* app, double dt) {
+  const bool open_at_start = travel_box.open;
+  TextInputEvent e;
+  while (text_input_take(&e)) {
+    if (e.is_text) {
+      if (travel_box.open && !swallow_text) goto_box_insert(&travel_box, e.text, std::strlen(e.text));
+      continue;
+    }
+    swallow_text = false;
+    stop_flight();  // any key stops a flight where it is
+    if (travel_box.open)
+      box_key(app, e);
+    else
+      closed_key(app, e);
+  }
+  swallow_text = false;  // the opening key's text comes in the same pump
+  if (mouse_newly_pressed()) stop_flight();
+  navigation_block_keys(open_at_start || travel_box.open);
+  if (!flying) return false;
+  flight_time += dt;
+  LongReal left, right;
+  flight_path_view(&path, flight_time, &left, &right);
+  LongReal_free(app->left_x);
+  LongReal_free(app->right_x);
+  app->left_x = left;
+  app->right_x = right;
+  if (flight_time >= path.duration) stop_flight();
+  return true;
+}
+
+bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie) {
+  LongReal tie0, tie1;
+  if (!locate_ordinal(tie, app->left_x, app->right_x, &tie0, LOCATE_DEPTH)) return false;
+  if (!locate_ordinal(tie, left, right, &tie1, LOCATE_DEPTH)) {
+    LongReal_free(tie0);
+    return false;
+  }
+  stop_flight();
+  FlightPath next;
+  const bool ok = flight_path_begin(&next, app->left_x, app->right_x, left, right, tie0, tie1, window_width) != 0;
+  LongReal_free(tie0);
+  LongReal_free(tie1);
+  if (!ok) return false;
+  drop_back();
+  back_left = flight_copy(app->left_x);
+  back_right = flight_copy(app->right_x);
+  back_tie = Ord_copy(tie);
+  have_back = true;
+  path = next;
+  flying = true;
+  flight_time = 0;
+  return true;
+}
+
+bool travel_goto(AppState* app, Ord target) {
+  font_refresh_named(window_height);
+  LongReal left, right;
+  if (!flight_final_view(target, window_width, font_line_height, &left, &right)) return false;
+  const bool ok = travel_fly_to(app, left, right, target);
+  LongReal_free(left);
+  LongReal_free(right);
+  return ok;
+}
+
+bool travel_fly_home(AppState* app) {
+  const double W = window_width;
+  LongReal left = LongReal_fromdouble(0.1 * W), right = LongReal_fromdouble(0.9 * W);
+  // 0 sits at the left end of every view: it ties any view to the home view.
+  const bool ok = travel_fly_to(app, left, right, Ord{});
+  LongReal_free(left);
+  LongReal_free(right);
+  return ok;
+}
+
+char* travel_copy_text(AppState* app) {
+  bool found = false;
+  Ord o = focus_readout_ordinal(float(window_width / 2), current_view(app), &found);
+  if (!found) return nullptr;
+  char* text = Ord_markup(o, TRAVEL_COPY_ROW);
+  Ord_free(o);
+  return text;
+}

@@ -1,0 +1,38 @@
+// The go-to controls: the box (G or /) and the flight to what it reads, Home
+// (fly to the start view), Backspace (fly back to where the last flight
+// started) and Ctrl+C (the read-out's ordinal to the clipboard). Owns the box,
+// the running flight and the view the last flight started from.
+#pragma once
+#include "app/flight.h"
+#include "app/goto_box.h"
+#include "longreal/longreal.h"
+#include "ordinal/ord.h"
+
+struct AppState;
+
+extern GotoBox travel_box;
+
+// The notation row of copied texts: naturals, multiples and Omega_nu on, the
+// forms ordline-calc does not read off (psi form).
+extern const uint32_t TRAVEL_COPY_ROW[6];
+
+void travel_start();
+void travel_finish();
+// Frame step before navigation: takes the ordered key and text events (box
+// editing, G, /, Home, Backspace, Ctrl+C, Ctrl+V), stops a flight on any key
+// or mouse press, blocks the keys the box took, and steps the flight by dt.
+// Returns true when the flight set the line ends this frame.
+bool travel_frame(AppState* app, double dt);
+bool travel_flying();
+// Q or Escape held, neither taken by the box, and the box closed.
+bool travel_quit_requested();
+
+// Flights from the current view: to the end view of `target`
+// (flight_final_view; false if it cannot be placed), to the start view, or to
+// any view (left, right) with `tie` an ordinal near its centre.
+bool travel_goto(AppState* app, Ord target);
+bool travel_fly_home(AppState* app);
+bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie);
+// The text Ctrl+C puts on the clipboard for the current view (heap, free()),
+// null when the read-out is empty.
+char* travel_copy_text(AppState* app);

@@ -1,0 +1,471 @@
+// The go-to controls on whole frames with a fixed frame time and scripted
+// events: the box's editing and refusals, the flight to a typed ordinal and
+// its end view, Home, Backspace, stopping, Ctrl+C's text, the grey read-out in
+// a gap and the legend fitted to an 864 x 648 window. Flight paths at 1e150
+// are checked without drawing.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/flight.h"
+#include "app/goto_box.h"
+#include "app/travel.h"
+#include "calc/parse.h"
+#include "ordinal/arith.h"
+#include "ordinal/fundseq.h"
+#include "platform/input.h"
+#include "platform/text_input.h"
+#include "platform/window.h"
+#include "plot/focus.h"
+#include "plot/locate.h"
+#include "plot/segment.h"
+#include "support/e2e.h"
+#include "support/fresh_dir.h"
+#include "support/gl_env.h"
+#include "support/script.h"
+#include "text/draw.h"
+#include "text/font.h"
+#include "text/text_state.h"
+
+namespace {
+
+constexpr double DT = 1.0 / 60.0;
+
+Ord parse(const char* text) {
+  CalcParse p = calc_parse(text, std::strlen(text));
+  EXPECT_TRUE(p.ok) << text << ": " << p.message;
+  return p.value;
+}
+
+bool same(LongReal a, LongReal b) {
+  return a.count == b.count && std::equal(a.limbs, a.limbs + a.count, b.limbs);
+}
+
+double screen_x(Ord o, LongReal left, LongReal right) {
+  LongReal x;
+  if (!locate_ordinal(o, left, right, &x, 4096)) return NAN;
+  LongReal h = LongReal_fromdouble(0.0);
+  LongReal d = LongReal_lincomb(x, h, 1.0, 0.0);
+  double v = flight_to_double(d);
+  LongReal_free(x);
+  LongReal_free(h);
+  LongReal_free(d);
+  return v;
+}
+
+// ---- the box alone ----
+
+void type(GotoBox* b, const char* s) { goto_box_insert(b, s, std::strlen(s)); }
+
+TEST(GotoBox, EditsAtTheCaretByCharacters) {
+  static GotoBox b;
+  goto_box_open(&b);
+  type(&b, "psi_{0}(Omga)");
+  for (int i = 0; i < 3; i++) goto_box_key(&b, BoxKey::LEFT);
+  type(&b, "e");
+  EXPECT_STREQ(b.text, "psi_{0}(Omega)");
+  goto_box_key(&b, BoxKey::HOME);
+  goto_box_key(&b, BoxKey::DELETE);
+  EXPECT_STREQ(b.text, "si_{0}(Omega)");
+  type(&b, "ψ");  // two bytes, one character
+  goto_box_key(&b, BoxKey::LEFT);
+  EXPECT_EQ(b.caret, 0u);
+  goto_box_key(&b, BoxKey::RIGHT);
+  EXPECT_EQ(b.caret, 2u);
+  goto_box_key(&b, BoxKey::BACKSPACE);
+  EXPECT_STREQ(b.text, "si_{0}(Omega)");
+  goto_box_key(&b, BoxKey::END);
+  goto_box_key(&b, BoxKey::BACKSPACE);
+  EXPECT_STREQ(b.text, "si_{0}(Omega");
+  // Control bytes and broken UTF-8 (a lone continuation, a cut sequence) are dropped.
+  goto_box_insert(&b, "\n\t)\x80\xCE", 5);
+  EXPECT_STREQ(b.text, "si_{0}(Omega)");
+  EXPECT_EQ(goto_box_key(&b, BoxKey::ESCAPE), BoxResult::CLOSED);
+  EXPECT_FALSE(b.open);
+}
+
+TEST(GotoBox, SubmitRefusesTyposUncountablesAndAboveTheEnd) {
+  static GotoBox b;
+  struct Case {
+    const char* text;
+    bool ok;
+    size_t column;  // of a refusal
+  } cases[] = {
+      {"psi_{0}(Omega_{2})", true, 0},
+      {"psi_{0}(I)", true, 0},
+      {"0", true, 0},
+      {"psi_{0}(Omega_{2}", false, 0},  // column from the parser
+      {"Omega", false, 1},
+      {"Omega_{2}+5", false, 1},
+      {"I", false, 1},
+      {"psi_{0}(I)+1", false, 1},
+  };
+  for (const Case& c : cases) {
+    goto_box_open(&b);
+    type(&b, c.text);
+    Ord v;
+    EXPECT_EQ(goto_box_submit(&b, &v), c.ok) << c.text;
+    EXPECT_EQ(b.has_error, !c.ok) << c.text;
+    if (c.ok) Ord_free(v);
+    if (!c.ok) {
+      EXPECT_NE(b.error[0], 0) << c.text;
+      if (c.column) {
+        EXPECT_EQ(b.error_column, c.column) << c.text;
+      }
+      EXPECT_GE(b.error_column, 1u);
+      EXPECT_LE(b.error_column, std::strlen(c.text) + 1);
+    }
+    type(&b, " ");
+    EXPECT_FALSE(b.has_error) << "editing clears the refusal";
+  }
+}
+
+// ---- whole frames ----
+
+struct GotoFrames : ::testing::Test {
+  AppState app;
+  void SetUp() override {
+    const char* why = "";
+    ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
+    input_reset();
+    app_start(&app);
+    frame();
+  }
+  void TearDown() override {
+    app_finish(&app);
+    input_reset();
+  }
+  void frame(double dt = DT) {
+    script_next_frame();
+    test_gl_clear();
+    app_frame(&app, dt);
+  }
+  void key(int32_t sym, uint16_t mod = 0) { text_input_push_key(sym, mod); }
+  void text(const char* s) {
+    for (const char* p = s; *p; p++) {
+      char one[2] = {*p, 0};
+      text_input_push_text(one);
+    }
+  }
+  void open_and_type(const char* s) {
+    key(SDLK_g);
+    text("g");  // the opening key's own text is not typed
+    frame();
+    EXPECT_TRUE(travel_box.open);
+    text(s);
+    frame();
+    EXPECT_STREQ(travel_box.text, s);
+  }
+  // Frames until the flight ends; the count of frames flown.
+  int fly(double dt = DT) {
+    int n = 0;
+    while (travel_flying() && n < 10000) {
+      frame(dt);
+      n++;
+    }
+    return n;
+  }
+  LongReal copy_left() { return flight_copy(app.left_x); }
+  LongReal copy_right() { return flight_copy(app.right_x); }
+};
+
+// Leaves of a label run whose lower end is one of the first elements of a
+// fundamental sequence, with their screen x.
+std::vector<Ord>* counted_seq = nullptr;
+std::vector<double>* counted_x = nullptr;
+void count_leaf(Segment seg) {
+  for (const Ord& e : *counted_seq)
+    if (Ord_compare(seg.lower, e) == 0) counted_x->push_back(LongReal_asdouble(seg.lo));
+}
+
+int labels_left_of_centre(AppState* app, Ord target) {
+  FundSeq s = segment_fetch(target, 200);
+  std::vector<Ord> seq(s.elems, s.elems + s.length);
+  std::vector<double> xs;
+  counted_seq = &seq;
+  counted_x = &xs;
+  Segment view = app->view;
+  view.lo = app->left_x;
+  view.hi = app->right_x;
+  view.minwidth = float(5 * font_line_height);
+  plotline(count_leaf, view);
+  FundSeq_free(s);
+  int n = 0;
+  for (double x : xs) n += x >= font_line_height / 4 && x < window_width / 2;
+  return n;
+}
+
+TEST_F(GotoFrames, TypedOrdinalFliesThereWithinTwoSeconds) {
+  Ord target = parse("psi_{0}(Omega_{2})");
+  LongReal want_l, want_r;
+  ASSERT_TRUE(flight_final_view(target, window_width, font_line_height, &want_l, &want_r));
+  open_and_type("psi_{0}(Omega_{2})");
+  key(SDLK_RETURN);
+  frame();
+  EXPECT_FALSE(travel_box.open);
+  ASSERT_TRUE(travel_flying());
+  // Along the way: the log-zoom moves at a bounded rate, and once the target
+  // is on screen it stays there, gliding without jumps.
+  double prev_span = LongReal_asdouble(app.right_x) - LongReal_asdouble(app.left_x);
+  double prev_x = NAN, max_step = 0, max_jump = 0;
+  bool seen = false, left_screen = false;
+  int frames = 1;
+  while (travel_flying() && frames < 1000) {
+    frame();
+    frames++;
+    LongReal d = LongReal_lincomb(app.right_x, app.left_x, 1.0, -1.0);
+    const double span = flight_to_double(d);
+    LongReal_free(d);
+    max_step = std::max(max_step, std::fabs(std::log(span / prev_span)));
+    prev_span = span;
+    const double x = screen_x(target, app.left_x, app.right_x);
+    const bool on = x >= 0 && x < window_width;
+    if (seen && !on) left_screen = true;
+    if (seen && on) max_jump = std::max(max_jump, std::fabs(x - prev_x));
+    seen = seen || on;
+    prev_x = x;
+  }
+  EXPECT_LE(frames * DT, 2.0 + 1e-9) << "at most 2 s of frames";
+  EXPECT_GE(frames * DT, 0.5);
+  EXPECT_FALSE(left_screen) << "the target stays on screen once in view";
+  EXPECT_LT(max_jump, 0.1 * window_width);
+  EXPECT_LT(max_step, 0.6) << "no frame zooms by more than e^0.6";
+  EXPECT_TRUE(same(app.left_x, want_l) && same(app.right_x, want_r)) << "the flight ends in the end view";
+  EXPECT_NEAR(screen_x(target, app.left_x, app.right_x), window_width / 2, 1e-3);
+  EXPECT_GE(labels_left_of_centre(&app, target), 5);
+  char* copied = travel_copy_text(&app);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_STREQ(copied, "psi_{0}(Omega_{2})") << "Ctrl+C's text is what ordline-calc reads";
+  std::free(copied);
+
+  // Backspace flies back to the home view where this flight started; Home
+  // from there is a flight that ends where it is.
+  LongReal home_l = LongReal_fromdouble(0.1 * 864), home_r = LongReal_fromdouble(0.9 * 864);
+  key(SDLK_BACKSPACE);
+  frame();
+  fly();
+  EXPECT_TRUE(same(app.left_x, home_l) && same(app.right_x, home_r));
+  key(SDLK_BACKSPACE);  // and back to the end view
+  frame();
+  fly();
+  EXPECT_TRUE(same(app.left_x, want_l) && same(app.right_x, want_r));
+  key(SDLK_HOME);
+  frame();
+  fly();
+  EXPECT_TRUE(same(app.left_x, home_l) && same(app.right_x, home_r));
+  for (LongReal x : {want_l, want_r, home_l, home_r}) LongReal_free(x);
+  Ord_free(target);
+}
+
+TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
+  FreshDir logs;  // omega.1000 lies at the counting wall, whose warning is logged
+  struct Case {
+    const char* text;
+  } cases[] = {{"1"}, {"omega"}, {"psi_{0}(Omega)+1"}, {"psi_{0}(Omega_{omega})"}, {"psi_{0}(I)"}, {"0"},
+               {"omega.3+2"}, {"omega.1000"}};
+  for (const Case& c : cases) {
+    Ord t = parse(c.text);
+    LongReal l, r;
+    ASSERT_TRUE(flight_final_view(t, window_width, font_line_height, &l, &r)) << c.text;
+    EXPECT_NEAR(screen_x(t, l, r), window_width / 2, 1e-3) << c.text;
+    LongReal_free(app.left_x);
+    LongReal_free(app.right_x);
+    app.left_x = l;
+    app.right_x = r;
+    frame();
+    if (Ord_issucc(t)) {
+      Ord p = Ord_pred(t);
+      EXPECT_NEAR(window_width / 2 - screen_x(p, l, r), window_width / 3.0, 0.01) << c.text;
+      Ord_freetop(p);
+    } else if (t.count) {
+      EXPECT_GE(labels_left_of_centre(&app, t), 5) << c.text;
+    }
+    Ord_free(t);
+  }
+  // flight_place puts the viewer there at once, as `ordline --goto` starts.
+  Ord t = parse("psi_{0}(Omega_{2})");
+  LongReal l, r;
+  ASSERT_TRUE(flight_final_view(t, window_width, font_line_height, &l, &r));
+  ASSERT_TRUE(flight_place(&app, t));
+  EXPECT_TRUE(same(app.left_x, l) && same(app.right_x, r));
+  EXPECT_FALSE(travel_flying());
+  Ord far = parse("omega.100001");  // beyond the counting wall
+  EXPECT_FALSE(flight_place(&app, far));
+  EXPECT_TRUE(same(app.left_x, l) && same(app.right_x, r)) << "a target that cannot be placed changes nothing";
+  for (LongReal x : {l, r}) LongReal_free(x);
+  Ord_free(t);
+  Ord_free(far);
+}
+
+TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
+  LongReal l0 = copy_left(), r0 = copy_right();
+  open_and_type("psi_{0}(Omega_{2}");
+  // Z, X, arrows, A, S, M and Q go down while the box is open: they type.
+  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE}) script_key(k, true);
+  const int32_t depth = depth_limit;
+  key(SDLK_RETURN);
+  frame();
+  EXPECT_TRUE(travel_box.open);
+  EXPECT_TRUE(travel_box.has_error);
+  EXPECT_FALSE(travel_flying());
+  EXPECT_TRUE(same(app.left_x, l0) && same(app.right_x, r0)) << "nothing moves";
+  EXPECT_FALSE(app.arena_active_this_frame);
+  EXPECT_FALSE(travel_quit_requested());
+  EXPECT_EQ(depth_limit, depth);
+  // The refusal is drawn in red inside the box, above the notation rows.
+  Screenshot s;
+  s.pixels = test_read_frame(&s.width, &s.height);
+  const int L = int(font_line_height);
+  EXPECT_GT(s.brightest(0xFF4040, 0, window_height - 4 * L, window_width, window_height - 2 * L), 150);
+  // Escape closes the box; the keys stay the box's until they are released.
+  key(SDLK_ESCAPE);
+  frame();
+  EXPECT_FALSE(travel_box.open);
+  EXPECT_FALSE(travel_quit_requested()) << "the Escape that closed the box does not quit";
+  frame();
+  EXPECT_TRUE(same(app.left_x, l0) && same(app.right_x, r0));
+  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE}) script_key(k, false);
+  frame();
+  script_key(KEY_Q, true);
+  EXPECT_TRUE(travel_quit_requested()) << "Q pressed afresh quits";
+  script_key(KEY_Q, false);
+  for (LongReal x : {l0, r0}) LongReal_free(x);
+}
+
+TEST_F(GotoFrames, AnyKeyOrClickStopsTheFlightWhereItIs) {
+  for (bool by_key : {true, false}) {
+    Ord t = parse("psi_{0}(Omega_{omega})");
+    ASSERT_TRUE(travel_goto(&app, t));
+    for (int i = 0; i < 20; i++) frame();
+    ASSERT_TRUE(travel_flying());
+    LongReal l = copy_left(), r = copy_right();
+    script_next_frame();
+    if (by_key)
+      key(SDLK_LSHIFT);
+    else
+      script_mouse(10, 10, MOUSE_LEFT);  // outside the drag band: no pan
+    test_gl_clear();
+    app_frame(&app, DT);
+    EXPECT_FALSE(travel_flying());
+    EXPECT_TRUE(same(app.left_x, l) && same(app.right_x, r)) << (by_key ? "key" : "click");
+    script_mouse(10, 10, 0);
+    for (LongReal x : {l, r}) LongReal_free(x);
+    Ord_free(t);
+  }
+}
+
+TEST_F(GotoFrames, FlightTimeIsFrameTimeNotFrames) {
+  Ord t = parse("psi_{0}(Omega_{2})");
+  ASSERT_TRUE(travel_goto(&app, t));
+  const int slow = fly(1.0 / 30);
+  ASSERT_TRUE(travel_fly_home(&app));
+  fly();
+  ASSERT_TRUE(travel_goto(&app, t));
+  const int fast = fly(1.0 / 120);
+  EXPECT_NEAR(double(fast) / slow, 4.0, 0.2);
+  Ord_free(t);
+}
+
+TEST_F(GotoFrames, GapAfterSuccessorShowsGreyReadOut) {
+  // The centre 1e17 pixels right of ordinal 1, deep inside the leaf [1, 2].
+  Ord one = Ord_natural(1);
+  LongReal l, r;
+  ASSERT_TRUE(locate_view(one, window_width, 20, -1e17, &l, &r));
+  LongReal_free(app.left_x);
+  LongReal_free(app.right_x);
+  app.left_x = l;
+  app.right_x = r;
+  frame();
+  Screenshot s;
+  s.pixels = test_read_frame(&s.width, &s.height);
+  s.save_png(std::string(ORDLINE_BUILD_DIR) + "/view-gap-after-1.png");
+  const int H = window_height, y0 = int(0.78 * H);
+  const int level = s.brightest(FOCUS_GAP_COLOUR, 0, y0, window_width / 2, H - 2 * int(font_line_height));
+  EXPECT_GE(level, 100) << "a read-out";
+  EXPECT_LE(level, 0x80) << "in grey, not white";
+  char* copied = travel_copy_text(&app);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_STREQ(copied, "1");
+  std::free(copied);
+  Ord_free(one);
+}
+
+TEST_F(GotoFrames, LegendAndNamesEndInsideAt864) {
+  Screenshot s;
+  s.pixels = test_read_frame(&s.width, &s.height);
+  const int L = int(font_line_height), W = window_width;
+  // Rows 7 and 8 would be cut at 3W/4: they end a few pixels inside.
+  const uint32_t colours[2] = {0xFF00FF, 0x0000FF};
+  for (int k = 7; k <= 8; k++) {
+    EXPECT_EQ(s.brightest(colours[k - 7], W - 3, k * L, W, (k + 1) * L), 0) << "row " << k << " is not cut";
+    EXPECT_GT(s.brightest(colours[k - 7], W - 24, k * L, W - 3, (k + 1) * L), 100) << "row " << k << " ends near";
+  }
+  // Row 0 fits and keeps its place at 3W/4.
+  EXPECT_GT(s.brightest(0x808080, 3 * W / 4, 0, 3 * W / 4 + L, L), 90);
+  EXPECT_EQ(s.brightest(0x808080, 3 * W / 4 - 40, 2, 3 * W / 4 - 1, L - 2), 0);
+  // "Extended Buchholz ordinal" above psi_0(I) at 0.9 W ends inside too.
+  const int stroke_top = int(0.1 * window_height + 0.9 * window_height * 0.9 - 0.05 * window_height);
+  EXPECT_EQ(s.count_lit(W - 3, stroke_top - 6 * L, W, stroke_top - 2 * L), 0);
+  EXPECT_GT(s.brightest(0x808080, W - 40, stroke_top - 6 * L, W - 3, stroke_top - 2 * L), 90);
+}
+
+// ---- paths without drawing ----
+
+TEST(FlightPath, DeepFlightsKeepTheTargetAndEndExactly) {
+  const int W = 1280;
+  Ord target = parse("psi_{0}(Omega_{2})");
+  LongReal home_l = LongReal_fromdouble(0.1 * W), home_r = LongReal_fromdouble(0.9 * W);
+  LongReal deep_l, deep_r;
+  ASSERT_TRUE(locate_view(target, W, 150, 0.0, &deep_l, &deep_r));
+  struct Leg {
+    LongReal l0, r0, l1, r1;
+  } legs[] = {{home_l, home_r, deep_l, deep_r}, {deep_l, deep_r, home_l, home_r}};
+  for (const Leg& g : legs) {
+    LongReal t0, t1;
+    ASSERT_TRUE(locate_ordinal(target, g.l0, g.r0, &t0, 4096));
+    ASSERT_TRUE(locate_ordinal(target, g.l1, g.r1, &t1, 4096));
+    FlightPath p;
+    ASSERT_TRUE(flight_path_begin(&p, g.l0, g.r0, g.l1, g.r1, t0, t1, W));
+    EXPECT_LE(p.duration, FLIGHT_MAX_SECONDS);
+    double prev_x = NAN, max_jump = 0, prev_z = NAN, max_dz = 0;
+    bool seen = false, lost = false;
+    const int frames = int(std::ceil(p.duration / DT));
+    for (int i = 0; i <= frames; i++) {
+      LongReal l, r;
+      flight_path_view(&p, i * DT, &l, &r);
+      LongReal d = LongReal_lincomb(r, l, 1.0, -1.0);
+      const double z = flight_log_abs(d);
+      if (i > 0) max_dz = std::max(max_dz, std::fabs(z - prev_z));
+      prev_z = z;
+      const double x = screen_x(target, l, r);
+      const bool on = x >= 0 && x < W;
+      if (seen && !on) lost = true;
+      if (seen && on) max_jump = std::max(max_jump, std::fabs(x - prev_x));
+      seen = seen || on;
+      prev_x = x;
+      if (i == frames) {
+        EXPECT_TRUE(same(l, g.l1) && same(r, g.r1));
+      }
+      for (LongReal x2 : {l, r, d}) LongReal_free(x2);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(lost) << "the target stays on screen once in view";
+    EXPECT_LT(max_jump, 0.1 * W);
+    // 1e150 in under 2 s: about 345 e-folds at an even rate.
+    EXPECT_LT(max_dz, 345.0 / (p.duration / DT) * 2.0);
+    flight_path_free(&p);
+    LongReal_free(t0);
+    LongReal_free(t1);
+  }
+  for (LongReal x : {home_l, home_r, deep_l, deep_r}) LongReal_free(x);
+  Ord_free(target);
+}
+
+}  // namespace
