@@ -16,6 +16,7 @@
 #include "app/app.h"
 #include "app/flight.h"
 #include "app/goto_box.h"
+#include "app/overlay.h"
 #include "app/travel.h"
 #include "calc/parse.h"
 #include "ordinal/arith.h"
@@ -307,8 +308,8 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
 TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   LongReal l0 = copy_left(), r0 = copy_right();
   open_and_type("psi_{0}(Omega_{2}");
-  // Z, X, arrows, A, S, M and Q go down while the box is open: they type.
-  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE}) script_key(k, true);
+  // Z, X, arrows, A, S, M, P and Q go down while the box is open: they type.
+  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE, int('p')}) script_key(k, true);
   const int32_t depth = depth_limit;
   key(SDLK_RETURN);
   frame();
@@ -317,6 +318,7 @@ TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   EXPECT_FALSE(travel_flying());
   EXPECT_TRUE(same(app.left_x, l0) && same(app.right_x, r0)) << "nothing moves";
   EXPECT_FALSE(app.arena_active_this_frame);
+  EXPECT_FALSE(overlay_picture_frame) << "a p typed into the box takes no picture";
   EXPECT_FALSE(travel_quit_requested());
   EXPECT_EQ(depth_limit, depth);
   // The refusal is drawn in red inside the box, above the notation rows.
@@ -331,7 +333,7 @@ TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   EXPECT_FALSE(travel_quit_requested()) << "the Escape that closed the box does not quit";
   frame();
   EXPECT_TRUE(same(app.left_x, l0) && same(app.right_x, r0));
-  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE}) script_key(k, false);
+  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE, int('p')}) script_key(k, false);
   frame();
   script_key(KEY_Q, true);
   EXPECT_TRUE(travel_quit_requested()) << "Q pressed afresh quits";
