@@ -309,7 +309,7 @@ TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   LongReal l0 = copy_left(), r0 = copy_right();
   open_and_type("psi_{0}(Omega_{2}");
   // Z, X, arrows, A, S, M, P and Q go down while the box is open: they type.
-  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE, int('p')}) script_key(k, true);
+  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE}) script_key(k, true);
   const int32_t depth = depth_limit;
   key(SDLK_RETURN);
   frame();
@@ -318,7 +318,6 @@ TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   EXPECT_FALSE(travel_flying());
   EXPECT_TRUE(same(app.left_x, l0) && same(app.right_x, r0)) << "nothing moves";
   EXPECT_FALSE(app.arena_active_this_frame);
-  EXPECT_FALSE(overlay_picture_frame) << "a p typed into the box takes no picture";
   EXPECT_FALSE(travel_quit_requested());
   EXPECT_EQ(depth_limit, depth);
   // The refusal is drawn in red inside the box, above the notation rows.
@@ -326,6 +325,14 @@ TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   s.pixels = test_read_frame(&s.width, &s.height);
   const int L = int(font_line_height);
   EXPECT_GT(s.brightest(0xFF4040, 0, window_height - 4 * L, window_width, window_height - 2 * L), 150);
+  // A p typed into the box is text, not the picture key.
+  script_next_frame();
+  script_key('p', true);
+  text("p");
+  test_gl_clear();
+  app_frame(&app, DT);
+  EXPECT_FALSE(overlay_picture_frame) << "a p typed into the box takes no picture";
+  script_key('p', false);
   // Escape closes the box; the keys stay the box's until they are released.
   key(SDLK_ESCAPE);
   frame();
@@ -333,7 +340,7 @@ TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   EXPECT_FALSE(travel_quit_requested()) << "the Escape that closed the box does not quit";
   frame();
   EXPECT_TRUE(same(app.left_x, l0) && same(app.right_x, r0));
-  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE, int('p')}) script_key(k, false);
+  for (int k : {KEY_Z, KEY_X, KEY_RIGHT, KEY_UP, KEY_M, KEY_Q, KEY_ESCAPE}) script_key(k, false);
   frame();
   script_key(KEY_Q, true);
   EXPECT_TRUE(travel_quit_requested()) << "Q pressed afresh quits";
