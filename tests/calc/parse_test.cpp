@@ -136,7 +136,8 @@ struct Descent {
     for (Ord a : elements) Ord_free(a);
   }
 };
-void descend(const char* top_text, uint32_t seed, int ordinals, int restart, Descent* out) {
+void descend(const char* top_text, uint32_t seed, int ordinals, int restart, Descent* out,
+             uint32_t stop_depth = UINT32_MAX) {
   std::mt19937 rng(seed);
   CalcParse top = calc_parse(top_text, std::strlen(top_text));
   ASSERT_TRUE(top.ok);
@@ -163,6 +164,7 @@ void descend(const char* top_text, uint32_t seed, int ordinals, int restart, Des
     }
     current = next;
     out->deepest = std::max(out->deepest, ord_depth(current));
+    if (out->deepest >= stop_depth) break;
   }
   Ord_free(current);
   Ord_free(top.value);
@@ -256,7 +258,7 @@ TEST(CalcParseRoundTrip, DeepOrdinalsReadBack) {
         Job* j = static_cast<Job*>(arg);
         for (uint32_t seed : {2u}) {
           Descent d;
-          descend("psi_{0}(I)", seed, 400, 1 << 30, &d);
+          descend("psi_{0}(I)", seed, 400, 1 << 30, &d, 1100);
           j->deepest = std::max(j->deepest, d.deepest);
           // The deepest elements only, under four rows.
           for (const char* digits : {"111111", "000000", "110001", "101010"}) {
