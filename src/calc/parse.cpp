@@ -478,8 +478,11 @@ void read_veblen_from(Parser& p, const Level& l, Ord xhi, Ord j, Ord i, Choice* 
 
 // ---- atoms, terms and sums ---------------------------------------------------
 
-// Most readings kept for one raw term or script.
+// Most readings kept for one raw term or script, and most combinations of its
+// terms' readings tried for one raw sum: terms with two readings are rare, and
+// the bound keeps a long sum of them from taking exponential time.
 constexpr size_t CALC_MAX_READINGS = 16;
+constexpr size_t CALC_MAX_COMBINATIONS = 256;
 
 // A parsed piece: its value and how it was written.
 struct Piece {
@@ -845,15 +848,15 @@ bool parse_sum(Parser& p, Piece& out, bool raw) {
     std::vector<size_t> pick(pieces.size(), 0);
     for (Piece& x : pieces) x.all();
     std::vector<Ord> sums;
-    for (;;) {
+    for (size_t tried = 1;; tried++) {
       std::vector<OrdTerm> a(pieces[0].readings[pick[0]].terms, pieces[0].readings[pick[0]].terms + pieces[0].readings[pick[0]].count);
       bool ok = true;
-      size_t unused;
-      for (size_t k = 1; k < pieces.size() && ok; k++) ok = add_to_sum(p, &a, pieces[k - 1], pieces[k], pieces[k].readings[pick[k]], &unused).empty();
-      if (ok && sums.size() < CALC_MAX_READINGS) sums.push_back(sum_of(p, a));
+      size_t at;
+      for (size_t k = 1; k < pieces.size() && ok; k++) ok = add_to_sum(p, &a, pieces[k - 1], pieces[k], pieces[k].readings[pick[k]], &at).empty();
+      if (ok) sums.push_back(sum_of(p, a));
       size_t k = 0;
       while (k < pieces.size() && ++pick[k] == pieces[k].readings.size()) pick[k++] = 0;
-      if (k == pieces.size()) break;
+      if (k == pieces.size() || sums.size() == CALC_MAX_READINGS || tried == CALC_MAX_COMBINATIONS) break;
     }
     if (sums.empty()) return p.fail(why.empty() ? out.start : why_at, why.empty() ? "no reading of this sum is one the viewer writes" : why);
     out.readings = sums;
