@@ -25,9 +25,18 @@ const char* const CALC_USAGE =
     "ordline-calc                 reads such commands from standard input, one per line, and answers each with\n"
     "                             exactly one line on standard output, in order\n"
     "\n"
-    "ORD is written as 0, a natural number up to 4294967294, psi_{A}(B), Omega (psi_1(0)), Omega_{A} (psi_A(0)),\n"
-    "omega (psi_0(1)), I (alone or as psi_{0}(I)), a sum A+B, or A.k (A times k); parentheses group.\n"
-    "Errors name the column, counted from the start of the command line, its words joined by single spaces.\n";
+    "ORD is written as the viewer writes it under any row: 0, a natural number up to 4294967294, psi_{A}(B),\n"
+    "Omega, Omega_{A}, omega, omega^{A}, epsilon_{A}, varphi_{A}(B), I (alone or as psi_{0}(I)), sums A+B with the\n"
+    "largest term first (equal terms repeated, as omega+omega, add up), and A.k (A times k); parentheses group.\n"
+    "A script may be one token without braces (omega^2, psi_0(1), Omega_omega), and the Greek letters may be typed\n"
+    "in UTF-8: \xCF\x89 \xCE\xB5 \xCF\x86 \xCF\x88 \xCE\xA9. A form reads as the ordinal the viewer writes so, and every term must be in\n"
+    "Buchholz normal form: a form the viewer never writes for that ordinal, a term outside the normal form\n"
+    "(psi_{0}(psi_{0}(Omega))) or a sum not combined (1+omega) is refused, with what to write instead.\n"
+    "Braces and parentheses nest at most 20000 levels deep.\n"
+    "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
+    "single spaces.\n";
+
+static_assert(CALC_MAX_DEPTH == 20000, "the usage text states the bound on nesting");
 
 namespace {
 
@@ -41,9 +50,13 @@ struct Word {
 
 struct Failure {
   std::string* answer;
+  const char* line;  // the command line, whose byte columns the errors give
   int fail(size_t col, const char* msg) {
+    // Counted in characters: a Greek letter typed in UTF-8 is one.
+    size_t chars = 1;
+    for (size_t i = 0; i + 1 < col; i++) chars += (uint8_t(line[i]) & 0xC0) != 0x80;
     char head[64];
-    std::snprintf(head, sizeof head, "error: column %zu: ", col);
+    std::snprintf(head, sizeof head, "error: column %zu: ", chars);
     *answer = head;
     *answer += msg;
     return 0;
@@ -209,7 +222,7 @@ int dispatch(const Word* w, size_t n, Failure& f) {
 }  // namespace
 
 int calc_command(const char* line, size_t len, std::string* answer) {
-  Failure f{answer};
+  Failure f{answer, line};
   // Four words at most are meaningful; one more is kept to name as unexpected.
   Word w[5];
   size_t n = 0;

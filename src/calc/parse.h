@@ -1,6 +1,17 @@
-// Parser of ordinal texts as the viewer writes them with the omega-power,
-// epsilon and Veblen notations off: 0, naturals, psi_{A}(B), Omega, Omega_{A},
-// omega, I, sums A+B (by Ord_add) and coefficients A.k. Stateless.
+// Parser of ordinal texts: every text the viewer writes, under any notation
+// row, read back to the ordinal it stands for; shared by ordline-calc and the
+// viewer's go-to box. Stateless.
+//
+// Forms: 0 and naturals; sums A+B whose terms do not increase (equal terms
+// repeated stand for a coefficient); coefficients A.k; psi_{A}(B); Omega and
+// Omega_{A}; omega and omega^{A}; epsilon_{A}; varphi_{A}(B); I alone or as
+// psi_{0}(I); parentheses group. A script is {...} or one token (a number,
+// omega, Omega), as in omega^2 or psi_0(1). The Greek letters may be typed in
+// UTF-8: ω omega, Ω Omega, ε or ϵ epsilon, φ or ϕ varphi, ψ psi. A form reads
+// as the ordinal the viewer writes that way, and only such an ordinal: a form
+// the notation never writes for the value it would stand for, a term not in
+// Buchholz normal form, or a sum not already combined is refused with one
+// line, never read as another ordinal.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -9,15 +20,21 @@
 
 // Largest natural number or coefficient accepted: 4294967295 is the marker ORD_I.
 constexpr uint32_t CALC_MAX_NATURAL = 4294967294u;
-// Deepest nesting of subscripts, arguments and parentheses accepted.
-constexpr uint32_t CALC_MAX_DEPTH = 1000;
+// Deepest nesting of braces and parentheses accepted. The viewer's deepest
+// views show ordinals nested some 1,600 levels, their texts at most twice as
+// deep; checking a chain of psi_0 terms costs time quadratic in its depth
+// (about 1.5 s at this bound), which keeps a bound of its own worth having.
+constexpr uint32_t CALC_MAX_DEPTH = 20000;
 
 struct CalcParse {
-  Ord value;            // on success: a fresh deep tree, released with Ord_free
+  Ord value;               // on success: a fresh deep tree, released with Ord_free
   int ok = 0;
-  size_t column = 0;    // on failure: 1-based column of the problem in the text
-  char message[160] = {0};
+  size_t column = 0;       // on failure: 1-based byte column of the problem in the text
+  size_t char_column = 0;  // the same column counted in characters (a Greek letter is one)
+  char message[256] = {0};
 };
 
-// Parses text[0..len). I is accepted alone or as the argument of psi_0 only.
+// Parses text[0..len). Deeply nested texts are parsed on a stack of their own,
+// so any caller's stack will do; the value is as deep as the text, and what
+// the caller does with it recursively needs a stack to match.
 CalcParse calc_parse(const char* text, size_t len);

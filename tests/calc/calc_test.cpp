@@ -78,9 +78,12 @@ TEST(CalcOneShot, Answers) {
       {{"show", "psi_{0}(psi_{1}(Omega))"}, "varphi_{2}(0)\n"},
       {{"show", "Omega", "111110"}, "psi_{1}(0)\n"},
       {{"show", "omega+omega+3", "101111"}, "omega+omega+3\n"},
-      {{"show", "1+omega"}, "omega\n"},
-      {{"show", "omega.2+3+omega+1+omega+Omega.2+omega.4+Omega+7"}, "Omega.3+7\n"},
-      {{"show", "(omega.2+3).3"}, "omega.6+3\n"},
+      // Every form the viewer writes, the Greek letters in UTF-8 too.
+      {{"show", "\xCF\x89^{\xCE\xB5_{0}.2}+\xCF\x89^\xCF\x89+\xCF\x88_0(1)+3"}, "omega^{epsilon_{0}.2}+omega^{omega}+omega+3\n"},
+      {{"show", "varphi_{2}(omega)", "110001"}, "psi_{0}(psi_{1}(Omega+1))\n"},
+      {{"show", "epsilon_{Omega+1}", "110001"}, "psi_{1}(Omega_{2})\n"},
+      {{"show", "psi_{0}(psi_{1}(Omega+1))"}, "varphi_{2}(omega)\n"},
+      {{"show", "Omega+Omega+omega.4+7"}, "Omega.2+omega.4+7\n"},
       {{"cat", "psi_{0}(I)"}, "9 Bachmann-Howard ordinals\n"},
       {{"cat", "0"}, "1 Zero\n"},
       {{"cat", "psi_{0}(psi_{1}(psi_{1}(Omega)))"}, "8 Feferman-Schutte ordinals\n"},
@@ -101,13 +104,6 @@ TEST(CalcOneShot, Answers) {
 }
 
 TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
-  const std::string deep = [] {
-    std::string s;
-    for (int i = 0; i < 1001; i++) s += "psi_{0}(";
-    s += "0";
-    for (int i = 0; i < 1001; i++) s += ")";
-    return s;
-  }();
   const struct {
     std::vector<std::string> args;
     const char* err;
@@ -118,8 +114,13 @@ TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
       {{"show", "omega}"}, "error: column 11: unbalanced braces"},
       {{"show", "4294967295"}, "error: column 6: number above 4294967294"},
       {{"show", "omega.4294967294+omega"}, "error: column 22: sum whose coefficient passes 4294967294"},
-      {{"show", "omega.2147483648.2"}, "error: column 22: coefficient above 4294967294"},
-      {{"show", deep}, "error: column 8011: nesting deeper than 1000 levels"},
+      {{"show", "omega.2147483648.2"}, "error: column 22: a term takes one coefficient"},
+      {{"show", "1+omega"}, "error: column 6: 1 is absorbed by the larger omega after it"},
+      {{"show", "(omega.2+3).3"}, "error: column 17: a coefficient .k follows a single term written once"},
+      {{"show", "\xCF\x89^{\xCE\xB5_{0}}"}, "error: column 6: \xCF\x89^{\xCE\xB5_{0}} is \xCE\xB5_{0} itself: write \xCE\xB5_{0}"},
+      {{"show", "omega+\xCF\x89.1"}, "error: column 13: a coefficient 1 is not written: write \xCF\x89"},
+      {{"cmp", "psi_{0}(psi_{0}(Omega))", "psi_{0}(Omega)"},
+       "error: column 5: not in normal form: in psi_{0}(psi_{0}(Omega)), Omega (inside the argument) is not below"},
       {{"fs", "omega", "100001"}, "error: column 10: N must be a number from 1 to 100000"},
       {{"fs", "omega", "0"}, "error: column 10: N must be"},
       {{"show", "I+1"}, "error: column 6: I may stand only alone or as the argument of psi_0"},
@@ -135,7 +136,7 @@ TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
       {{"cmp", "1"}, "error: column 6: missing argument; usage: cmp A B"},
       {{"cat", "1", "2"}, "error: column 7: unexpected argument; usage: cat ORD"},
       {{"show", "omega x"}, "error: column 12: ROW must be six digits"},
-      {{"show", "psi_(1)"}, "error: column 10: expected '{' or a number after '_'"},
+      {{"show", "psi_(1)"}, "error: column 10: expected '{' or one token (a number, omega, Omega) after '_'"},
   };
   for (auto& c : cases) {
     CalcRun r = calc(c.args);
@@ -173,6 +174,21 @@ TEST(CalcStdin, LongSumsAreCombinedWithoutCopyingThemPerTerm) {
   CalcRun r = calc({}, "cmp " + sum + " " + sum + "\nshow psi_{0}(3)+psi_{0}(2)+omega+5\n");
   EXPECT_EQ(r.status, 0) << r.out.substr(0, 200);
   EXPECT_EQ(r.out, "0\nomega^{3}+omega^{2}+omega+5\n");
+}
+
+// Nesting as deep as the bound is read (on the calculator's big stack); one
+// level more is refused at the brace that passes it.
+TEST(CalcStdin, NestingUpToTheBoundIsRead) {
+  auto nested = [](int levels) {
+    std::string s;
+    for (int i = 0; i < levels; i++) s += "Omega_{";
+    s += "2";
+    for (int i = 0; i < levels; i++) s += "}";
+    return s;
+  };
+  CalcRun r = calc({}, "cmp " + nested(20000) + " " + nested(19999) + "\nshow " + nested(20001) + "\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "1\nerror: column 140012: nesting deeper than 20000 levels\n");
 }
 
 TEST(CalcStdin, OverlongLineIsRefusedAndTheNextLineAnswered) {

@@ -83,8 +83,8 @@ const char* const OWNERSHIP_INPUTS[] = {
     "psi_{0}(Omega_{2}+1)",
     "Omega_{omega}",
     "psi_{0}(Omega_{Omega_{Omega_{2}}})",
-    "psi_{0}(psi_{1}(psi_{2}(psi_{3}(Omega_{4}))))",
-    "psi_{0}(psi_{1}(Omega_{2}.2+psi_{1}(Omega_{2}))+Omega.3)",
+    "psi_{0}(Omega_{4}+psi_{3}(Omega_{4}+psi_{2}(Omega_{4}+psi_{1}(Omega_{4}))))",
+    "psi_{0}(Omega_{2}.2+psi_{1}(Omega_{2}.2+psi_{1}(Omega_{2}))+Omega.3)",
     "psi_{2}(Omega_{3}.2)+psi_{1}(Omega_{2})+psi_{0}(Omega)",
     "psi_{0}(Omega_{psi_{1}(Omega_{2})})",
 };

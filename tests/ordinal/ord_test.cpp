@@ -16,7 +16,7 @@ TEST(OrdCompare, OrderOfTheOrdinals) {
       {"4294967294", "omega"},
       {"omega+5", "omega.2"},
       {"omega", "omega+1"},
-      {"psi_{0}(psi_{0}(Omega_{5}))", "Omega"},
+      {"psi_{0}(Omega_{5}+psi_{0}(Omega_{5}))", "Omega"},
       {"psi_{0}(Omega_{2})", "psi_{0}(Omega_{omega})"},
       {"Omega_{omega}", "Omega_{omega+1}"},
       {"Omega_{4294967294}", "I"},

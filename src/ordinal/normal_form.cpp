@@ -1,0 +1,86 @@
+#include "ordinal/normal_form.h"
+
+namespace {
+
+struct GWalk {
+  Ord nu;
+  Ord alpha;
+  Ord* offender;
+};
+
+// Checks the elements of G_nu reached from node. covered, when set, is the
+// subscript v of a term psi_v(zeta) above node with zeta < alpha already shown
+// and every link from zeta down to node at least v: what G_v(zeta) holds lies
+// below zeta (psi_v(zeta) is in normal form), so only elements reached through
+// a term whose subscript is below v are left to compare.
+bool walk(const GWalk& w, Ord node, const Ord* covered) {
+  // No link in [nu, v) can exist below: everything left is covered.
+  if (covered && Ord_compare(*covered, w.nu) <= 0) return true;
+  for (uint32_t i = 0; i < node.count; i++) {
+    const OrdTerm& t = node.terms[i];
+    // I (only ever psi_0's argument) and finite terms add nothing.
+    if (OrdTerm_isI(t) || OrdTerm_isfinite(t)) continue;
+    if (Ord_compare(t.sub, w.nu) < 0) continue;
+    bool known = covered && Ord_compare(t.sub, *covered) >= 0;
+    if (known) {
+      if (!walk(w, t.arg, covered)) return false;
+    } else {
+      if (Ord_compare(t.arg, w.alpha) >= 0) {
+        *w.offender = t.arg;
+        return false;
+      }
+      if (!walk(w, t.arg, &t.sub)) return false;
+    }
+    // The subscript's elements are covered only along links at least v.
+    if (!walk(w, t.sub, known ? covered : nullptr)) return false;
+  }
+  return true;
+}
+
+bool normal(Ord a, bool i_allowed, OrdNormalFault* f) {
+  for (uint32_t i = 0; i < a.count; i++) {
+    const OrdTerm& t = a.terms[i];
+    if (t.coef == ORD_HOLE) {
+      *f = OrdNormalFault{&t, Ord{}, OrdNormalFault::ORD_FAULT_HOLE};
+      return false;
+    }
+    if (OrdTerm_isI(t)) {
+      if (!i_allowed || a.count != 1) {
+        *f = OrdNormalFault{&t, Ord{}, OrdNormalFault::ORD_FAULT_I};
+        return false;
+      }
+      continue;
+    }
+    if (i + 1 < a.count && Ord_compareterm(t, a.terms[i + 1]) <= 0) {
+      *f = OrdNormalFault{&t, Ord{}, OrdNormalFault::ORD_FAULT_ORDER};
+      return false;
+    }
+    if (!normal(t.sub, false, f)) return false;
+    bool top = Ord_isI(t.arg) && t.sub.count == 0;
+    if (!normal(t.arg, top, f)) return false;
+    Ord offender;
+    if (!top && !Ord_psi_isnormal(t.sub, t.arg, &offender)) {
+      *f = OrdNormalFault{&t, offender, OrdNormalFault::ORD_FAULT_COLLAPSE};
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender) {
+  if (Ord_isI(alpha)) {
+    *offender = alpha;
+    return nu.count == 0;
+  }
+  GWalk w{nu, alpha, offender};
+  return walk(w, alpha, nullptr) ? 1 : 0;
+}
+
+int Ord_isnormal(Ord a, OrdNormalFault* fault) {
+  OrdNormalFault f;
+  if (normal(a, true, &f)) return 1;
+  if (fault) *fault = f;
+  return 0;
+}

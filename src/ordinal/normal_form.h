@@ -1,0 +1,31 @@
+// Buchholz's normal form of ordinal terms, read with ordinal subscripts: the
+// terms the notation itself produces, on which comparing terms compares the
+// ordinals they stand for. Stateless; allocates nothing.
+#pragma once
+#include "ordinal/ord.h"
+
+// Whether psi_nu(alpha), nu and alpha already in normal form, is: every xi of
+// G_nu(alpha) lies below alpha. G_nu(alpha) collects, through sums, arguments
+// and subscripts, the argument xi of every subterm psi_u(xi) with u >= nu,
+// together with G_nu(xi) and G_nu(u). Returns 1, or 0 with *offender set to an
+// element of G_nu(alpha) that is not below alpha. psi_0(I) is in normal form.
+int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender);
+
+// Where a value fails: the term (within its sum) and what is wrong with it.
+struct OrdNormalFault {
+  const OrdTerm* term = nullptr;
+  Ord offender;             // for ORD_FAULT_COLLAPSE: the element of G not below the argument
+  enum Kind : uint32_t {
+    ORD_FAULT_NONE,
+    ORD_FAULT_HOLE,         // a hole, which no ordinal value contains
+    ORD_FAULT_I,            // I elsewhere than alone or as the argument of psi_0
+    ORD_FAULT_ORDER,        // the term is not above the next term of its sum
+    ORD_FAULT_COLLAPSE,     // psi_nu(alpha) with an element of G_nu(alpha) not below alpha
+  } kind = ORD_FAULT_NONE;
+};
+
+// Whether the value a is in normal form: the terms of every sum strictly
+// decrease, I stands alone or as the argument of psi_0, and every term
+// psi_nu(alpha) satisfies Ord_psi_isnormal. Returns 1, or 0 with *fault set to
+// the innermost failing term found first. Recursion as deep as the value.
+int Ord_isnormal(Ord a, OrdNormalFault* fault);

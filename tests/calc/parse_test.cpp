@@ -1,0 +1,353 @@
+// The parser against the viewer's own texts: every form reads as the ordinal
+// the viewer writes so, texts under all 64 rows read back along random
+// descents (deep ones included), and terms outside Buchholz's normal form are
+// refused while every element of a fundamental sequence passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "calc/parse.h"
+#include "core/bigstack.h"
+#include "ordinal/arith.h"
+#include "ordinal/fundseq.h"
+#include "ordinal/normal_form.h"
+#include "ordinal/ord_helpers.h"
+
+namespace {
+
+const Row PSI_FORM("110001");
+
+std::string psi_text(Ord a) { return ord_text(a, PSI_FORM.f); }
+
+CalcParse parse(const std::string& t) { return calc_parse(t.data(), t.size()); }
+
+TEST(CalcParseForms, EveryFormReadsAsTheOrdinalTheViewerWritesSo) {
+  const struct {
+    const char* text;
+    const char* psi;  // the same ordinal in psi form
+  } cases[] = {
+      {"omega", "psi_{0}(1)"},
+      {"omega^{omega}", "psi_{0}(psi_{0}(1))"},
+      {"omega^2", "psi_{0}(2)"},
+      {"omega^omega", "psi_{0}(psi_{0}(1))"},
+      {"\xCF\x89^\xCF\x89", "psi_{0}(psi_{0}(1))"},  // ω^ω
+      {"epsilon_{0}", "psi_{0}(Omega)"},
+      {"\xCE\xB5_0", "psi_{0}(Omega)"},                       // ε_0
+      {"\xCF\xB5_{1}", "psi_{0}(Omega.2)"},                   // ϵ_{1}
+      {"\xCF\x86_{2}(0)", "psi_{0}(psi_{1}(Omega))"},         // φ_{2}(0)
+      {"\xCF\x95_2(0)", "psi_{0}(psi_{1}(Omega))"},           // ϕ_2(0)
+      {"\xCF\x88_0(\xCE\xA9_2)", "psi_{0}(Omega_{2})"},       // ψ_0(Ω_2)
+      {"varphi_{2}(omega)", "psi_{0}(psi_{1}(Omega+1))"},
+      {"varphi_{2}(omega^{2})", "psi_{0}(psi_{1}(Omega+2))"},
+      {"varphi_{3}(0)", "psi_{0}(psi_{1}(Omega.2))"},
+      {"varphi_{omega}(0)", "psi_{0}(psi_{1}(psi_{1}(1)))"},
+      {"varphi_{2}(varphi_{3}(0)+1)", "psi_{0}(psi_{1}(Omega.2)+psi_{1}(Omega))"},
+      {"omega^{epsilon_{0}.2}", "psi_{0}(Omega+psi_{0}(Omega))"},
+      {"epsilon_{varphi_{2}(0)+1}", "psi_{0}(psi_{1}(Omega)+Omega)"},
+      {"epsilon_{omega}", "psi_{0}(psi_{1}(1))"},
+      {"omega^{omega^{epsilon_{0}+1}}", "psi_{0}(Omega+psi_{0}(Omega+1))"},
+      {"psi_{0}(omega^{omega^{Omega.2}})", "psi_{0}(psi_{1}(psi_{1}(Omega)))"},
+      {"epsilon_{Omega+1}", "psi_{1}(Omega_{2})"},
+      {"omega^{Omega+1}", "psi_{1}(1)"},
+      {"omega^{Omega.2}", "psi_{1}(Omega)"},
+      {"varphi_{2}(Omega+1)", "psi_{1}(psi_{2}(Omega_{2}))"},
+      {"Omega_{omega}", "psi_{psi_{0}(1)}(0)"},
+      {"psi_{psi_{0}(0)}(0)", "Omega"},
+      {"psi_{0}(0)+psi_{0}(0)", "2"},
+      {"psi_{0}(0).3", "3"},
+      {"omega+omega+3", "psi_{0}(1).2+3"},
+      {"omega.2+3", "psi_{0}(1).2+3"},
+      {"Omega.3+7", "Omega.3+7"},
+      {"(omega).2", "psi_{0}(1).2"},
+      {"psi_{0}(I)", "psi_{0}(I)"},
+      {"I", "I"},
+      {"0", "0"},
+  };
+  for (const auto& c : cases) {
+    CalcParse p = parse(c.text), q = parse(c.psi);
+    ASSERT_TRUE(p.ok) << c.text << ": column " << p.column << ": " << p.message;
+    ASSERT_TRUE(q.ok) << c.psi << ": " << q.message;
+    EXPECT_EQ(Ord_compare(p.value, q.value), 0) << c.text << " read as " << psi_text(p.value);
+    Ord_free(p.value);
+    Ord_free(q.value);
+  }
+}
+
+TEST(CalcParseForms, FormsTheViewerNeverWritesAreRefusedWithWhatToWrite) {
+  const struct {
+    const char* text;
+    size_t column;
+    const char* message;  // the start of the message
+  } cases[] = {
+      {"omega^{epsilon_{0}}", 1, "omega^{epsilon_{0}} is epsilon_{0} itself: write epsilon_{0}"},
+      {"omega^{Omega}", 1, "omega^{Omega} is Omega itself: write Omega"},
+      {"omega^{0}", 1, "omega^{0} is 1: write 1"},
+      {"omega^{1}", 1, "omega^{1} is written omega"},
+      {"epsilon_{Omega}", 1, "epsilon_{Omega} is Omega itself: write Omega"},
+      {"epsilon_{omega^{Omega+1}}", 1, "the viewer writes no ordinal as epsilon_{omega^{Omega+1}}"},
+      {"varphi_{0}(omega)", 1, "varphi_{0}(omega) is omega^{B}: write omega^{omega}"},
+      {"varphi_{1}(2)", 1, "varphi_{1}(2) is epsilon_{B}: write epsilon_{2}"},
+      {"varphi_{Omega}(0)", 1, "the viewer writes no ordinal as varphi_{Omega}(0)"},
+      {"Omega_{1}", 1, "Omega_{1} is written Omega"},
+      {"Omega_0", 1, "Omega_0 is 1: write 1"},
+      {"epsilon_{0}^{2}", 12, "unexpected '^'"},
+      {"omega^omega^2", 12, "unexpected '^': a script of more than one token goes in braces"},
+      {"1+omega", 1, "1 is absorbed by the larger omega after it"},
+      {"omega+Omega", 1, "omega is absorbed by the larger Omega after it"},
+      {"omega+0", 7, "0 stands only alone"},
+      {"omega.2+omega", 9, "an equal term is repeated only when written once each, without coefficient: write omega.3"},
+      {"1+1", 3, "an equal term is repeated only when written once each, without coefficient: write 2"},
+      {"omega.1", 6, "a coefficient 1 is not written: write omega"},
+      {"omega.0", 6, "a coefficient 0 is not written"},
+      {"3.2", 2, "a number takes no coefficient"},
+      {"(omega+1).2", 10, "a coefficient .k follows a single term written once"},
+      {"omega.2.3", 8, "a term takes one coefficient"},
+      {"psi_{0}(psi_{0}(Omega))", 1, "not in normal form: in psi_{0}(psi_{0}(Omega)), Omega (inside the argument) is not below the argument psi_{0}(Omega)"},
+      {"psi_{0}(psi_{1}(Omega_{2}))", 1, "not in normal form: in psi_{0}(psi_{1}(Omega_{2})), Omega_{2}"},
+      {"psi_{1}(psi_{2}(Omega_{3}))", 1, "not in normal form: in psi_{1}(psi_{2}(Omega_{3})), Omega_{3}"},
+      {"omega+psi_{1}(psi_{2}(Omega_{3}))", 7, "not in normal form"},
+      {"psi_{1}(I)", 9, "I may stand only alone or as the argument of psi_0"},
+      {"\xCF\x89+\xCF\x89.", 7, "expected a number"},
+  };
+  for (const auto& c : cases) {
+    CalcParse p = parse(c.text);
+    ASSERT_FALSE(p.ok) << c.text << " read as " << psi_text(p.value);
+    EXPECT_EQ(p.column, c.column) << c.text << ": " << p.message;
+    EXPECT_EQ(std::string(p.message).rfind(c.message, 0), 0u) << c.text << ": " << p.message;
+  }
+  // Columns count bytes; char_column counts a Greek letter once.
+  CalcParse greek = parse("\xCF\x89+\xCF\x89.");
+  EXPECT_EQ(greek.char_column, 5u);
+}
+
+uint32_t ord_depth(Ord a) {
+  uint32_t d = 0;
+  for (uint32_t i = 0; i < a.count; i++) d = std::max({d, ord_depth(a.terms[i].sub), ord_depth(a.terms[i].arg)});
+  return a.count ? d + 1 : 0;
+}
+
+// Ordinals reached from top by random descents through fundamental sequences:
+// every element of every sequence expanded on the way (fixed seed).
+struct Descent {
+  std::vector<Ord> elements;
+  uint32_t deepest = 0;
+  ~Descent() {
+    for (Ord a : elements) Ord_free(a);
+  }
+};
+void descend(const char* top_text, uint32_t seed, int ordinals, int restart, Descent* out,
+             uint32_t stop_depth = UINT32_MAX) {
+  std::mt19937 rng(seed);
+  CalcParse top = calc_parse(top_text, std::strlen(top_text));
+  ASSERT_TRUE(top.ok);
+  Ord current = Ord_copy(top.value);
+  int steps = 0;
+  for (int k = 0; k < ordinals; k++) {
+    uint32_t n = 1 + rng() % 5;
+    GrowArray_create(&ord_worklist, sizeof(Ord));
+    FundSeq s = Ord_fundseq(current, n);
+    GrowArray_release(&ord_worklist);
+    for (uint32_t i = 0; i < n; i++) out->elements.push_back(Ord_copy(s.elems[i]));
+    Ord next = Ord_copy(s.elems[rng() % n]);
+    FundSeq_free(s);
+    Ord_free(current);
+    if (Ord_issucc(next)) {
+      Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
+      Ord_free(next);
+      next = limit;
+    }
+    if (next.count == 0 || ++steps > restart) {
+      Ord_free(next);
+      next = Ord_copy(top.value);
+      steps = 0;
+    }
+    current = next;
+    out->deepest = std::max(out->deepest, ord_depth(current));
+    if (out->deepest >= stop_depth) break;
+  }
+  Ord_free(current);
+  Ord_free(top.value);
+}
+
+// Texts that the viewer writes for two different ordinals in normal form
+// (found where a form drops a part of the ordinal above level 0) cannot read
+// back to both; they are counted and shown, every other text must come back.
+struct RoundTrip {
+  size_t texts = 0, collisions = 0;
+  std::set<std::string> shown;
+};
+void round_trip(Ord e, const uint32_t* row, RoundTrip* rt) {
+  std::string t = ord_text(e, row);
+  CalcParse p = parse(t);
+  rt->texts++;
+  ASSERT_TRUE(p.ok) << t.substr(0, 300) << ": column " << p.column << ": " << p.message << "\n  psi form " << psi_text(e).substr(0, 300);
+  if (Ord_compare(p.value, e) != 0) {
+    std::string why;
+    // Not another ordinal silently: the value read is in normal form and the
+    // viewer writes it with exactly this text.
+    EXPECT_TRUE(Ord_isnormal(p.value, nullptr)) << t.substr(0, 300);
+    ASSERT_EQ(ord_text(p.value, row), t) << "read " << psi_text(p.value).substr(0, 300) << "\n  for " << psi_text(e).substr(0, 300);
+    rt->collisions++;
+    if (rt->shown.size() < 3 && rt->shown.insert(t.substr(0, 120)).second) {
+      std::printf("  written alike: %s for %s and %s\n", t.substr(0, 120).c_str(), psi_text(e).substr(0, 160).c_str(),
+                  psi_text(p.value).substr(0, 160).c_str());
+    }
+  }
+  Ord_free(p.value);
+}
+
+void all_rows(const Descent& d, size_t stride, RoundTrip* rt) {
+  for (uint32_t r = 0; r < 64; r++) {
+    uint32_t row[ROW_FLAGS];
+    for (uint32_t f = 0; f < ROW_FLAGS; f++) row[f] = (r >> (ROW_FLAGS - 1 - f)) & 1;
+    for (size_t i = r % stride; i < d.elements.size(); i += stride) {
+      round_trip(d.elements[i], row, rt);
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(CalcParseRoundTrip, TextsUnderAllRowsReadBackAlongDescents) {
+  RoundTrip rt;
+  for (uint32_t seed : {1u, 2u, 3u}) {
+    Descent d;
+    descend("psi_{0}(I)", seed, 300, 30, &d);
+    all_rows(d, 2, &rt);
+  }
+  for (uint32_t seed : {7u, 8u}) {
+    Descent d;
+    descend("I", seed, 200, 30, &d);
+    all_rows(d, 2, &rt);
+  }
+  std::printf("  %zu texts, %zu written alike for two ordinals\n", rt.texts, rt.collisions);
+  EXPECT_GT(rt.texts, 50000u);
+  EXPECT_LT(rt.collisions * 100, rt.texts) << "texts written alike are rare corners above level 0";
+}
+
+// Greek letters typed in UTF-8 read as their names.
+TEST(CalcParseRoundTrip, GreekLettersReadAsTheirNames) {
+  Descent d;
+  descend("psi_{0}(I)", 5, 200, 30, &d);
+  const char* names[][2] = {{"epsilon", "\xCE\xB5"}, {"varphi", "\xCF\x86"}, {"Omega", "\xCE\xA9"},
+                            {"omega", "\xCF\x89"},   {"psi", "\xCF\x88"}};
+  size_t greek = 0;
+  for (Ord e : d.elements) {
+    std::string t = ord_text(e);
+    for (auto& n : names) {
+      for (size_t at; (at = t.find(n[0])) != std::string::npos;) t.replace(at, std::strlen(n[0]), n[1]);
+    }
+    CalcParse p = parse(t);
+    ASSERT_TRUE(p.ok) << t << ": " << p.message;
+    if (Ord_compare(p.value, e) == 0) greek++;
+    Ord_free(p.value);
+  }
+  EXPECT_GT(greek * 100, d.elements.size() * 99);
+}
+
+// Deep descents, as deep as the viewer's deepest views, on the big stack the
+// viewer and ordline-calc use; a sample of rows, the texts being long.
+TEST(CalcParseRoundTrip, DeepOrdinalsReadBack) {
+  struct Job {
+    RoundTrip rt;
+    uint32_t deepest = 0;
+    bool failed = false;
+  } job;
+  run_with_big_stack(
+      [](void* arg) {
+        Job* j = static_cast<Job*>(arg);
+        for (uint32_t seed : {2u}) {
+          Descent d;
+          descend("psi_{0}(I)", seed, 400, 1 << 30, &d, 1100);
+          j->deepest = std::max(j->deepest, d.deepest);
+          // The deepest elements only, under four rows.
+          for (const char* digits : {"111111", "000000", "110001", "101010"}) {
+            Row row(digits);
+            for (size_t i = d.elements.size() > 20 ? d.elements.size() - 20 : 0; i < d.elements.size(); i++) {
+              round_trip(d.elements[i], row.f, &j->rt);
+              if (::testing::Test::HasFatalFailure()) {
+                j->failed = true;
+                return;
+              }
+            }
+          }
+        }
+      },
+      &job);
+  EXPECT_FALSE(job.failed);
+  EXPECT_GT(job.deepest, 1000u);
+  EXPECT_EQ(job.rt.texts, 80u);
+}
+
+TEST(CalcParseNormalForm, EveryElementOfAFundamentalSequencePasses) {
+  size_t checked = 0;
+  for (auto [top, seed] : {std::pair{"psi_{0}(I)", 1u}, {"psi_{0}(I)", 2u}, {"psi_{0}(I)", 3u}, {"I", 7u}, {"I", 8u}}) {
+    Descent d;
+    descend(top, seed, 700, 30, &d);
+    for (Ord e : d.elements) {
+      OrdNormalFault f;
+      ASSERT_TRUE(Ord_isnormal(e, &f)) << psi_text(e) << ": at " << psi_text(Ord{1, const_cast<OrdTerm*>(f.term)});
+      checked++;
+    }
+  }
+  EXPECT_GT(checked, 10000u);
+}
+
+TEST(CalcParseNormalForm, TermsOutsideTheNormalFormAreFound) {
+  OrdPool P;
+  const struct {
+    const char* nu;
+    const char* alpha;
+    const char* offender;  // "" when psi_nu(alpha) is in normal form
+  } cases[] = {
+      {"0", "psi_{0}(Omega)", "Omega"},
+      {"0", "psi_{1}(Omega_{2})", "Omega_{2}"},
+      {"1", "psi_{2}(Omega_{3})", "Omega_{3}"},
+      {"0", "Omega", ""},
+      {"0", "Omega+psi_{0}(Omega+1)", ""},
+      {"1", "psi_{0}(Omega_{5})", ""},            // psi_0 lies below the subscript 1: not collected
+      {"0", "psi_{1}(psi_{0}(Omega_{5}))", "Omega_{5}"},  // but found through psi_1 from 0
+      {"0", "Omega_{psi_{1}(Omega_{2})}", ""},
+  };
+  for (const auto& c : cases) {
+    Ord offender;
+    int normal = Ord_psi_isnormal(P(c.nu), P(c.alpha), &offender);
+    EXPECT_EQ(normal, c.offender[0] == 0) << "psi_{" << c.nu << "}(" << c.alpha << ")";
+    if (!normal) {
+      EXPECT_EQ(psi_text(offender), c.offender);
+    }
+  }
+  // Whole values: order of sums and the place of I.
+  OrdTerm omega_twice[2] = {P("omega").terms[0], P("omega").terms[0]};
+  OrdNormalFault f;
+  EXPECT_FALSE(Ord_isnormal(Ord{2, omega_twice}, &f));
+  EXPECT_EQ(f.kind, OrdNormalFault::ORD_FAULT_ORDER);
+  Ord i = P("I");
+  OrdTerm i_in_sub{1, i, Ord{}};
+  EXPECT_FALSE(Ord_isnormal(Ord{1, &i_in_sub}, &f));
+  EXPECT_EQ(f.kind, OrdNormalFault::ORD_FAULT_I);
+  EXPECT_TRUE(Ord_isnormal(P("psi_{0}(I)"), &f));
+}
+
+// Nesting up to the bound parses (on its own stack from any caller's); one
+// level more is refused at the brace that passes it.
+TEST(CalcParseDepth, TheBoundIsTwentyThousandLevels) {
+  auto nested = [](uint32_t levels) {
+    std::string s;
+    for (uint32_t i = 0; i < levels; i++) s += "Omega_{";
+    s += "2";
+    for (uint32_t i = 0; i < levels; i++) s += "}";
+    return s;
+  };
+  std::string deep = nested(CALC_MAX_DEPTH);
+  CalcParse p = parse(deep);
+  ASSERT_TRUE(p.ok) << p.message;
+  run_with_big_stack([](void* v) { Ord_free(*static_cast<Ord*>(v)); }, &p.value);
+  std::string deeper = nested(CALC_MAX_DEPTH + 1);
+  CalcParse q = parse(deeper);
+  ASSERT_FALSE(q.ok);
+  EXPECT_EQ(q.column, 7u * CALC_MAX_DEPTH + 7);
+  EXPECT_STREQ(q.message, "nesting deeper than 20000 levels");
+}
+
+}  // namespace
