@@ -18,13 +18,6 @@ size_t char_length(const unsigned char* p, size_t n) {
     if (!continuation(p[k])) return 0;
   return len;
 }
-
-size_t column_of(const GotoBox* box, size_t byte) {
-  size_t col = 1;
-  for (size_t i = 0; i < byte && i < box->length; i++) col += !continuation(box->text[i]);
-  return col;
-}
-
 }  // namespace
 
 void goto_box_refuse(GotoBox* box, size_t column, const char* message) {
@@ -103,9 +96,7 @@ bool goto_box_submit(GotoBox* box, Ord* value) {
   *value = Ord{};
   CalcParse p = calc_parse(box->text, box->length);
   if (!p.ok) {
-    // The parser counts bytes; the box shows characters.
-    size_t byte = p.column > 0 ? p.column - 1 : 0;
-    goto_box_refuse(box, column_of(box, byte), p.message);
+    goto_box_refuse(box, p.char_column, p.message);  // the box shows characters
     return false;
   }
   // Omega = psi_1(0), the least uncountable ordinal, and psi_0(I), the right end.

@@ -19,7 +19,7 @@ struct GotoBox {
   size_t caret = 0;        // byte offset, always at the start of a UTF-8 character
   bool has_error = false;  // the last Enter was refused
   size_t error_column = 0;  // 1-based column (in characters) of the problem
-  char error[200] = {0};
+  char error[320] = {0};
 };
 
 enum class BoxResult : uint8_t { NONE, CLOSED, SUBMIT };

@@ -122,8 +122,8 @@ bool parse_rows(const char* s, AppOptions* o, char* err, size_t n) {
 bool parse_goto(const char* s, AppOptions* o, char* err, size_t n) {
   CalcParse parsed = calc_parse(s, std::strlen(s));
   if (!parsed.ok) {
-    char why[220];
-    std::snprintf(why, sizeof why, "column %zu: %s", parsed.column, parsed.message);
+    char why[320];
+    std::snprintf(why, sizeof why, "column %zu: %s", parsed.char_column, parsed.message);
     return fail(err, n, "--goto", nullptr, why);
   }
   if (o->has_goto) Ord_free(o->goto_target);

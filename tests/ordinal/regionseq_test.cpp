@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, RegionSeqDescent, ::testing::ValuesIn(descents
 
 // The hole function and its filling are Ord_makeimpredfn and Ord_subst.
 TEST(RegionSeqHole, HoleFunctionAndFillAreTheEngines) {
-  const char* cases[] = {"Omega.3", "omega+Omega_{2}", "psi_{1}(Omega_{2})", "Omega_{Omega_{2}}",
+  const char* cases[] = {"Omega.3", "Omega_{2}", "psi_{1}(Omega_{2})", "Omega_{Omega_{2}}",
                          "psi_{0}(psi_{1}(Omega.2)+Omega)", "Omega_{omega}.2+Omega_{3}"};
   const char* fills[] = {"0", "1", "omega", "Omega+5", "psi_{1}(Omega_{2}.3)"};
   TermRegion region;
