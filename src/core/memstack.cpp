@@ -23,10 +23,13 @@ void MemStack_create(MemStack* m) {
   m->bump = m->chunk_start[0];
   m->current_end = m->chunk_end[0];
   m->current_index = 0;
+  m->used_before = 0;
+  m->total_bytes = uint32_t(size);
 }
 
 void MemStack_reset(MemStack* m) {
   m->current_index = 0;
+  m->used_before = 0;
   m->bump = m->chunk_start[0];
   m->current_end = m->chunk_end[0];
 }
@@ -38,17 +41,12 @@ void MemStack_release(MemStack* m) {
   }
   m->bump = m->current_end = nullptr;
   m->current_index = 0;
+  m->used_before = m->total_bytes = 0;
 }
 
 void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total) {
-  uint32_t t = 0, u = 0;
-  for (int i = 0; i < MEMSTACK_CHUNKS && m->chunk_start[i]; i++) {
-    t += uint32_t(m->chunk_end[i] - m->chunk_start[i]);
-    if (i < m->current_index) u += uint32_t(m->chunk_end[i] - m->chunk_start[i]);
-  }
-  u += uint32_t(m->bump - m->chunk_start[m->current_index]);
-  *used = u;
-  *total = t;
+  *used = m->bump ? m->used_before + uint32_t(m->bump - m->chunk_start[m->current_index]) : 0;
+  *total = m->total_bytes;
 }
 
 namespace {
@@ -110,11 +108,13 @@ void* MemStack_bytes(uint32_t s) {
       report_inner("memstack", __LINE__, REPORT_FATAL,
                    "MemStack exhausted: a frame needs more than the arena's 34 chunks (about 10 GB)", 0);
     }
+    m->used_before += uint32_t(m->chunk_end[m->current_index] - m->chunk_start[m->current_index]);
     m->current_index = i;
     if (!m->chunk_start[i]) {
       int32_t size = MemStack_chunksize(i);
       m->chunk_start[i] = static_cast<char*>(std::malloc(size_t(size)));
       m->chunk_end[i] = m->chunk_start[i] + size;
+      m->total_bytes += uint32_t(size);
     }
     m->bump = m->chunk_start[i];
     m->current_end = m->chunk_end[i];

@@ -16,6 +16,10 @@ struct MemStack {
   char* bump;
   char* current_end;
   int32_t current_index;
+  // Running sums for MemStack_usage, so that a read-out costs nothing: bytes
+  // of the chunks before the current one, and of every chunk allocated.
+  uint32_t used_before;
+  uint32_t total_bytes;
 };
 
 // The arena that serves term allocations, or null for the heap.
@@ -27,6 +31,7 @@ int32_t MemStack_chunksize(int i);
 void MemStack_create(MemStack* m);
 void MemStack_reset(MemStack* m);
 void MemStack_release(MemStack* m);
+// Bytes used (passed-over chunk tails count as used) and allocated; O(1).
 void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total);
 
 // Raw allocation of s bytes from the active arena, or from the heap.
