@@ -12,14 +12,14 @@ namespace {
 // Fraction of the capacity in use right after a resize.
 double fill_factor(const GrowArray* a) { return a->fillpercent * 0.005 + 0.5; }
 
-void reallocate(GrowArray* a, uint32_t capacity, uint32_t keep) {
+// The elements below min(count, capacity) survive; realloc may grow the block
+// in place, sparing the copy.
+void reallocate(GrowArray* a, uint32_t capacity) {
   uint64_t bytes = uint64_t(capacity) * a->elemsize;
   if (bytes > 0xFFFFFFFFull) {
     report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
   }
-  void* block = std::malloc(bytes ? size_t(bytes) : 1);
-  if (keep) std::memcpy(block, a->data, size_t(keep) * a->elemsize);
-  std::free(a->data);
+  void* block = std::realloc(a->data, bytes ? size_t(bytes) : 1);
   a->data = block;
   a->capacity = capacity;
   if (a->mirror) *a->mirror = block;
@@ -43,14 +43,12 @@ void GrowArray_set_mirror(GrowArray* a, void** mirror) {
   if (mirror) *mirror = a->data;
 }
 
-uint32_t GrowArray_append(GrowArray* a, const void* elem) {
-  if (a->count >= a->capacity) {
-    double grown = (double(a->count) + 1.0) / fill_factor(a);
-    if (grown >= 4294967295.0) {
-      report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
-    }
-    reallocate(a, uint32_t(grown), a->count);
+uint32_t GrowArray_append_grow(GrowArray* a, const void* elem) {
+  double grown = (double(a->count) + 1.0) / fill_factor(a);
+  if (grown >= 4294967295.0) {
+    report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
   }
+  reallocate(a, uint32_t(grown));
   std::memcpy(static_cast<char*>(a->data) + size_t(a->count) * a->elemsize, elem, a->elemsize);
   return a->count++;
 }
@@ -68,7 +66,7 @@ void GrowArray_remove_unordered(GrowArray* a, uint32_t index) {
     uint32_t shrunk = uint32_t(double(last) / fill_factor(a));
     if (shrunk < a->mincapacity) shrunk = a->mincapacity;
     if (shrunk == 0) shrunk = 1;
-    reallocate(a, shrunk, last);
+    reallocate(a, shrunk);
   }
 }
 

@@ -2,7 +2,9 @@
 // shrinks by a fill percentage (60 everywhere here); an optional mirror pointer
 // always holds the current data pointer, also after the block moves.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct GrowArray {
   void* data = nullptr;
@@ -19,7 +21,11 @@ extern uint32_t growarray_default_mincapacity;
 
 void GrowArray_create(GrowArray* a, uint32_t elemsize, uint32_t mincapacity = growarray_default_mincapacity,
                       float fillpercent = 60.0f);
-uint32_t GrowArray_append(GrowArray* a, const void* elem);
+// Appends a copy of elem and returns its index. The engine appends on every
+// fundamental sequence, so the append into room is inline and the growth not.
+inline uint32_t GrowArray_append(GrowArray* a, const void* elem);
+// Grows a full array by the fill percentage, then appends.
+uint32_t GrowArray_append_grow(GrowArray* a, const void* elem);
 void GrowArray_remove_unordered(GrowArray* a, uint32_t index);
 void GrowArray_release(GrowArray* a);
 void GrowArray_set_mirror(GrowArray* a, void** mirror);
@@ -31,4 +37,10 @@ inline T* GrowArray_items(const GrowArray* a) {
 template <class T>
 inline T& GrowArray_at(const GrowArray* a, uint32_t i) {
   return static_cast<T*>(a->data)[i];
+}
+
+inline uint32_t GrowArray_append(GrowArray* a, const void* elem) {
+  if (a->count >= a->capacity) return GrowArray_append_grow(a, elem);
+  std::memcpy(static_cast<char*>(a->data) + size_t(a->count) * a->elemsize, elem, a->elemsize);
+  return a->count++;
 }
