@@ -56,7 +56,7 @@ constexpr uint32_t REGION_MAX_CHUNK = 1u << 20;
 
 void* region_alloc(TermRegion* r, uint32_t s) {
   if (s == 0) s = 1;
-  s = (s + 7u) & ~7u;
+  s = (s + TERM_REGION_ALIGN - 1) & ~(TERM_REGION_ALIGN - 1);
 #if defined(__SANITIZE_ADDRESS__)
   // One block per array, chained through a link word in front of it.
   char* block = static_cast<char*>(std::malloc(REGION_LINK + s));
@@ -91,7 +91,7 @@ void TermRegion_release(TermRegion* r) {
   *r = TermRegion{};
 }
 
-void* MemStack_bytes(uint32_t s) {
+void* MemStack_bytes_slow(uint32_t s) {
   MemStack* m = current_memstack;
   if (!m && current_region) return region_alloc(current_region, s);
   if (!m) {
@@ -130,19 +130,4 @@ void MemStack_release_block(void* p) {
   if (current_memstack || current_region || !p) return;
   memstack_heap_frees++;
   std::free(p);
-}
-
-Ord MemStack_alloc1() {
-  Ord o;
-  o.count = 1;
-  o.terms = static_cast<OrdTerm*>(MemStack_bytes(sizeof(OrdTerm)));
-  return o;
-}
-
-Ord MemStack_alloc(uint32_t n) {
-  Ord o;
-  if (n == 0) return o;
-  o.count = n;
-  o.terms = static_cast<OrdTerm*>(MemStack_bytes(uint32_t(n * sizeof(OrdTerm))));
-  return o;
 }
