@@ -1,6 +1,7 @@
 // GrowArray: the one growable array of fixed-size elements. Capacity grows and
-// shrinks by a fill percentage (60 everywhere here); an optional mirror pointer
-// always holds the current data pointer, also after the block moves.
+// shrinks by a fill percentage (60 everywhere here); the block under it grows
+// by doubling. An optional mirror pointer always holds the current data
+// pointer, also after the block moves.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,11 @@ struct GrowArray {
   uint32_t mincapacity = 1;
   uint32_t elemsize = 0;
   float fillpercent = 60.0f;
+  // Elements the block has room for, capacity or more: growth past capacity
+  // stays in the block while it fits, and the block itself at least doubles,
+  // so that the engine's long-growing arrays are copied a few times, not at
+  // every step of the fill percentage.
+  uint32_t reserved = 0;
 };
 
 // Minimum capacity used for every array the system creates.
