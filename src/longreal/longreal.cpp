@@ -212,14 +212,18 @@ LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
   int32_t* acc = m + 1 <= LOCAL_ACC ? local : static_cast<int32_t*>(std::malloc((m + 1) * sizeof(int32_t)));
   const int16_t* ad = reinterpret_cast<const int16_t*>(a.limbs);
   const int16_t* bd = reinterpret_cast<const int16_t*>(b.limbs);
-  // Each product at its exact position, one operand part at a time (integer
-  // sums, so the order does not matter): branch-free loops the compiler can
-  // vectorise.
-  for (uint32_t i = 0; i < m; i++) acc[i] = 0;
-  for (uint32_t i = 0; i < la; i++) acc[i] += ad[i] * si;
-  for (uint32_t i = 0; i + 1 < la; i++) acc[i] += ad[i + 1] * sf;
-  for (uint32_t i = 0; i < lb; i++) acc[i] += bd[i] * ti;
-  for (uint32_t i = 0; i + 1 < lb; i++) acc[i] += bd[i + 1] * tf;
+  // Below both tops every product exists: that part needs no bounds tests.
+  const uint32_t both = (la < lb ? la : lb) - 1;
+  uint32_t i = 0;
+  for (; i < both; i++) acc[i] = ad[i] * si + ad[i + 1] * sf + bd[i] * ti + bd[i + 1] * tf;
+  for (; i < m; i++) {
+    int32_t v = 0;
+    if (i < la) v += ad[i] * si;
+    if (i + 1 < la) v += ad[i + 1] * sf;
+    if (i < lb) v += bd[i] * ti;
+    if (i + 1 < lb) v += bd[i + 1] * tf;
+    acc[i] = v;
+  }
   // Products below limb 0, rounded into it; a one-limb operand's limb 0 is its
   // excess top limb.
   int32_t a0 = ad[0] - (la == 1 ? EXCESS : 0);
