@@ -47,6 +47,22 @@ inline T& GrowArray_at(const GrowArray* a, uint32_t i) {
 
 inline uint32_t GrowArray_append(GrowArray* a, const void* elem) {
   if (a->count >= a->capacity) return GrowArray_append_grow(a, elem);
-  std::memcpy(static_cast<char*>(a->data) + size_t(a->count) * a->elemsize, elem, a->elemsize);
+  char* slot = static_cast<char*>(a->data) + size_t(a->count) * a->elemsize;
+  // Elements of whole words (the engine's 16-byte values) are copied word by
+  // word in place of a call to memcpy, which costs more than the copy. g++
+  // cannot see that elemsize matches the caller's object and warns wrongly.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+  if (a->elemsize % sizeof(uint64_t) == 0) {
+    const char* from = static_cast<const char*>(elem);
+    for (uint32_t k = 0; k < a->elemsize; k += sizeof(uint64_t)) {
+      uint64_t w;
+      std::memcpy(&w, from + k, sizeof w);
+      std::memcpy(slot + k, &w, sizeof w);
+    }
+  } else {
+    std::memcpy(slot, elem, a->elemsize);
+  }
+#pragma GCC diagnostic pop
   return a->count++;
 }
