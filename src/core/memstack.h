@@ -79,8 +79,9 @@ inline void* MemStack_bytes(uint32_t s) {
       m->bump += s;
       return p;
     }
-  } else if (TermRegion* r = current_region) {
+  } else if (current_region) {
 #if !defined(__SANITIZE_ADDRESS__)
+    TermRegion* r = current_region;
     const uint32_t a = ((s ? s : 1) + TERM_REGION_ALIGN - 1) & ~(TERM_REGION_ALIGN - 1);
     if (size_t(r->end - r->bump) >= a) {
       char* p = r->bump;
