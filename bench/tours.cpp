@@ -11,6 +11,11 @@
 // whole_fps; and, after the present, the band and label runs once more alone
 // on the same view (plot_p50_ms, plot_p99_ms) in the frame's mode, which
 // also measures the arena the frame needed (arena_bytes, the peak).
+//
+// Depth: p99_ms_1e10, p99_ms_1e50 and p99_ms_1e150 are the p99 of the frames
+// whose view is zoomed up to 10^10, from there up to 10^50 and from there up
+// to 10^150; 0 where a tour has no frame in the band. The zoom is the span of
+// the whole line in pixels (right end - left end) over its span at home.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -19,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -136,6 +142,40 @@ struct Walk {
 
 // ---- [run] ----
 
+// log10 of a positive LongReal from its top three limbs: the zoom depth only
+// needs a few digits, and the spans of deep views are far beyond a double.
+double longreal_log10(LongReal a) {
+  if (a.count <= 5) {
+    const double v = LongReal_asdouble(a);
+    return v > 0 ? std::log10(v) : -HUGE_VAL;
+  }
+  const uint32_t n = a.count;
+  const double lead = (double(a.limbs[n - 1]) - 5000.0) * 1e8 + double(a.limbs[n - 2]) * 1e4 + double(a.limbs[n - 3]);
+  return lead > 0 ? std::log10(lead) + 4.0 * double(n - 4) : -HUGE_VAL;
+}
+
+double span_log10(LongReal left, LongReal right) {
+  LongReal span = LongReal_lincomb(right, left, 1.0, -1.0);
+  const double l = longreal_log10(span);
+  LongReal_free(span);
+  return l;
+}
+
+// Upper zoom decades of the depth bands, each with its counter.
+struct DepthBand {
+  double decades;
+  const char* counter;
+};
+constexpr DepthBand DEPTH_BANDS[] = {{10, "p99_ms_1e10"}, {50, "p99_ms_1e50"}, {150, "p99_ms_1e150"}};
+constexpr int DEPTH_BAND_COUNT = int(sizeof DEPTH_BANDS / sizeof DEPTH_BANDS[0]);
+
+// The band of a zoom of 10^decades, or -1 beyond the deepest.
+int depth_band(double decades) {
+  for (int b = 0; b < DEPTH_BAND_COUNT; b++)
+    if (decades <= DEPTH_BANDS[b].decades) return b;
+  return -1;
+}
+
 double percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0.0;
   std::sort(v.begin(), v.end());
@@ -183,6 +223,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     depth_limit = -1;
     AppState app;
     app_start(&app);
+    const double home_log10 = span_log10(app.left_x, app.right_x);
     Ord target = tour->target ? tour->target() : Ord{};
     if (tour->target && !locate_recentre(target, &app.left_x, &app.right_x, BENCH_WIDTH / 2 + tour->offset)) {
       state.SkipWithError("the tour's ordinal cannot be located");
@@ -194,6 +235,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     const bool trace = std::getenv("ORDLINE_TOUR_TRACE") != nullptr;
     Walk walk;
     std::vector<double> work, plot;
+    std::vector<double> by_depth[DEPTH_BAND_COUNT];
     work.reserve(size_t(frames));
     plot.reserve(size_t(frames));
     double whole = 0;
@@ -215,11 +257,15 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       app_present();
       const auto c2 = std::chrono::steady_clock::now();
       work.push_back(std::chrono::duration<double, std::milli>(c1 - c0).count());
+      const double decades = span_log10(app.left_x, app.right_x) - home_log10;
+      const int band = depth_band(decades);
+      if (band >= 0) by_depth[band].push_back(work.back());
       whole += std::chrono::duration<double>(c2 - c0).count();
       wall_frames += segment_wall_band != 0;
       if (trace)
-        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs\n", tour->name, i, work.back(),
-                     std::chrono::duration<double, std::milli>(c2 - c0).count(), app.right_x.count);
+        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs, zoom 1e%.1f\n", tour->name, i,
+                     work.back(), std::chrono::duration<double, std::milli>(c2 - c0).count(), app.right_x.count,
+                     decades);
 
       // Outside every timing: the plot runs alone, then a clean buffer again.
       uint32_t used = 0;
@@ -236,6 +282,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     state.counters["p50_ms"] = percentile(work, 0.50);
     state.counters["p99_ms"] = percentile(work, 0.99);
     state.counters["max_ms"] = percentile(work, 1.0);
+    for (int b = 0; b < DEPTH_BAND_COUNT; b++) state.counters[DEPTH_BANDS[b].counter] = percentile(by_depth[b], 0.99);
     state.counters["arena_bytes"] = double(arena_peak);
     state.counters["allocs_per_frame"] = double(allocs) / n;
     state.counters["term_allocs_per_frame"] = double(term_allocs) / n;

@@ -12,17 +12,30 @@ namespace {
 // Fraction of the capacity in use right after a resize.
 double fill_factor(const GrowArray* a) { return a->fillpercent * 0.005 + 0.5; }
 
-void reallocate(GrowArray* a, uint32_t capacity, uint32_t keep) {
-  uint64_t bytes = uint64_t(capacity) * a->elemsize;
-  if (bytes > 0xFFFFFFFFull) {
+constexpr uint64_t MAX_BLOCK = 0xFFFFFFFFull;
+
+// A block of room elements in place of the current one; the elements below
+// min(count, room) survive, and realloc may grow the block in place.
+void reallocate(GrowArray* a, uint32_t room) {
+  uint64_t bytes = uint64_t(room) * a->elemsize;
+  void* block = std::realloc(a->data, bytes ? size_t(bytes) : 1);
+  a->data = block;
+  a->reserved = room;
+  if (a->mirror) *a->mirror = block;
+}
+
+// Capacity c, from the block when it has room, else from a block of at least
+// twice the room (or just c near the 4 GiB limit).
+void set_capacity(GrowArray* a, uint32_t c) {
+  if (uint64_t(c) * a->elemsize > MAX_BLOCK) {
     report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
   }
-  void* block = std::malloc(bytes ? size_t(bytes) : 1);
-  if (keep) std::memcpy(block, a->data, size_t(keep) * a->elemsize);
-  std::free(a->data);
-  a->data = block;
-  a->capacity = capacity;
-  if (a->mirror) *a->mirror = block;
+  if (c > a->reserved) {
+    uint64_t room = uint64_t(a->reserved) * 2;
+    if (room < c || room * a->elemsize > MAX_BLOCK) room = c;
+    reallocate(a, uint32_t(room));
+  }
+  a->capacity = c;
 }
 
 }  // namespace
@@ -36,6 +49,7 @@ void GrowArray_create(GrowArray* a, uint32_t elemsize, uint32_t mincapacity, flo
   a->mirror = nullptr;
   uint64_t bytes = uint64_t(a->capacity) * elemsize;
   a->data = std::malloc(bytes ? size_t(bytes) : 1);
+  a->reserved = a->capacity;
 }
 
 void GrowArray_set_mirror(GrowArray* a, void** mirror) {
@@ -43,14 +57,12 @@ void GrowArray_set_mirror(GrowArray* a, void** mirror) {
   if (mirror) *mirror = a->data;
 }
 
-uint32_t GrowArray_append(GrowArray* a, const void* elem) {
-  if (a->count >= a->capacity) {
-    double grown = (double(a->count) + 1.0) / fill_factor(a);
-    if (grown >= 4294967295.0) {
-      report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
-    }
-    reallocate(a, uint32_t(grown), a->count);
+uint32_t GrowArray_append_grow(GrowArray* a, const void* elem) {
+  double grown = (double(a->count) + 1.0) / fill_factor(a);
+  if (grown >= 4294967295.0) {
+    report_inner("growarray", __LINE__, REPORT_FATAL, "GrowArray capacity exceeds 4 GiB", 0);
   }
+  set_capacity(a, uint32_t(grown));
   std::memcpy(static_cast<char*>(a->data) + size_t(a->count) * a->elemsize, elem, a->elemsize);
   return a->count++;
 }
@@ -68,7 +80,9 @@ void GrowArray_remove_unordered(GrowArray* a, uint32_t index) {
     uint32_t shrunk = uint32_t(double(last) / fill_factor(a));
     if (shrunk < a->mincapacity) shrunk = a->mincapacity;
     if (shrunk == 0) shrunk = 1;
-    reallocate(a, shrunk, last);
+    // Shrinking gives the memory back: the block is cut to the new capacity.
+    reallocate(a, shrunk);
+    a->capacity = shrunk;
   }
 }
 
@@ -78,4 +92,5 @@ void GrowArray_release(GrowArray* a) {
   a->data = nullptr;
   a->count = 0;
   a->capacity = 0;
+  a->reserved = 0;
 }

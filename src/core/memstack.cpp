@@ -23,10 +23,13 @@ void MemStack_create(MemStack* m) {
   m->bump = m->chunk_start[0];
   m->current_end = m->chunk_end[0];
   m->current_index = 0;
+  m->used_before = 0;
+  m->total_bytes = uint32_t(size);
 }
 
 void MemStack_reset(MemStack* m) {
   m->current_index = 0;
+  m->used_before = 0;
   m->bump = m->chunk_start[0];
   m->current_end = m->chunk_end[0];
 }
@@ -38,17 +41,12 @@ void MemStack_release(MemStack* m) {
   }
   m->bump = m->current_end = nullptr;
   m->current_index = 0;
+  m->used_before = m->total_bytes = 0;
 }
 
 void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total) {
-  uint32_t t = 0, u = 0;
-  for (int i = 0; i < MEMSTACK_CHUNKS && m->chunk_start[i]; i++) {
-    t += uint32_t(m->chunk_end[i] - m->chunk_start[i]);
-    if (i < m->current_index) u += uint32_t(m->chunk_end[i] - m->chunk_start[i]);
-  }
-  u += uint32_t(m->bump - m->chunk_start[m->current_index]);
-  *used = u;
-  *total = t;
+  *used = m->bump ? m->used_before + uint32_t(m->bump - m->chunk_start[m->current_index]) : 0;
+  *total = m->total_bytes;
 }
 
 namespace {
@@ -58,7 +56,7 @@ constexpr uint32_t REGION_MAX_CHUNK = 1u << 20;
 
 void* region_alloc(TermRegion* r, uint32_t s) {
   if (s == 0) s = 1;
-  s = (s + 7u) & ~7u;
+  s = (s + TERM_REGION_ALIGN - 1) & ~(TERM_REGION_ALIGN - 1);
 #if defined(__SANITIZE_ADDRESS__)
   // One block per array, chained through a link word in front of it.
   char* block = static_cast<char*>(std::malloc(REGION_LINK + s));
@@ -93,7 +91,7 @@ void TermRegion_release(TermRegion* r) {
   *r = TermRegion{};
 }
 
-void* MemStack_bytes(uint32_t s) {
+void* MemStack_bytes_slow(uint32_t s) {
   MemStack* m = current_memstack;
   if (!m && current_region) return region_alloc(current_region, s);
   if (!m) {
@@ -110,11 +108,13 @@ void* MemStack_bytes(uint32_t s) {
       report_inner("memstack", __LINE__, REPORT_FATAL,
                    "MemStack exhausted: a frame needs more than the arena's 34 chunks (about 10 GB)", 0);
     }
+    m->used_before += uint32_t(m->chunk_end[m->current_index] - m->chunk_start[m->current_index]);
     m->current_index = i;
     if (!m->chunk_start[i]) {
       int32_t size = MemStack_chunksize(i);
       m->chunk_start[i] = static_cast<char*>(std::malloc(size_t(size)));
       m->chunk_end[i] = m->chunk_start[i] + size;
+      m->total_bytes += uint32_t(size);
     }
     m->bump = m->chunk_start[i];
     m->current_end = m->chunk_end[i];
@@ -130,19 +130,4 @@ void MemStack_release_block(void* p) {
   if (current_memstack || current_region || !p) return;
   memstack_heap_frees++;
   std::free(p);
-}
-
-Ord MemStack_alloc1() {
-  Ord o;
-  o.count = 1;
-  o.terms = static_cast<OrdTerm*>(MemStack_bytes(sizeof(OrdTerm)));
-  return o;
-}
-
-Ord MemStack_alloc(uint32_t n) {
-  Ord o;
-  if (n == 0) return o;
-  o.count = n;
-  o.terms = static_cast<OrdTerm*>(MemStack_bytes(uint32_t(n * sizeof(OrdTerm))));
-  return o;
 }

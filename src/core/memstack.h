@@ -2,6 +2,7 @@
 // active (current_memstack set), every term array comes from it and releases are
 // skipped; one reset drops a whole frame's terms. Otherwise terms use the heap.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "ordinal/ord.h"
@@ -16,6 +17,10 @@ struct MemStack {
   char* bump;
   char* current_end;
   int32_t current_index;
+  // Running sums for MemStack_usage, so that a read-out costs nothing: bytes
+  // of the chunks before the current one, and of every chunk allocated.
+  uint32_t used_before;
+  uint32_t total_bytes;
 };
 
 // The arena that serves term allocations, or null for the heap.
@@ -27,10 +32,13 @@ int32_t MemStack_chunksize(int i);
 void MemStack_create(MemStack* m);
 void MemStack_reset(MemStack* m);
 void MemStack_release(MemStack* m);
+// Bytes used (passed-over chunk tails count as used) and allocated; O(1).
 void MemStack_usage(const MemStack* m, uint32_t* used, uint32_t* total);
 
-// Raw allocation of s bytes from the active arena, or from the heap.
-void* MemStack_bytes(uint32_t s);
+// Raw allocation of s bytes from the active arena, or from the heap. Every term
+// array of the engine comes through here, so the bump of the arena and of the
+// current region are inline; the rest (a new chunk, the heap) is not.
+inline void* MemStack_bytes(uint32_t s);
 // Release of a block from MemStack_bytes: does nothing while an arena is active.
 // Every term array is released through here, never with free() directly.
 void MemStack_release_block(void* p);
@@ -40,8 +48,6 @@ void MemStack_release_block(void* p);
 extern uint64_t memstack_heap_allocs;
 extern uint64_t memstack_heap_frees;
 
-Ord MemStack_alloc1();
-Ord MemStack_alloc(uint32_t n);
 
 // TermRegion: a small growing bump region for term arrays that live and die
 // together (one kept expansion of the plotter). While current_region is set and
@@ -57,3 +63,47 @@ struct TermRegion {
 };
 extern TermRegion* current_region;
 void TermRegion_release(TermRegion* r);
+
+// Where the inline bump cannot serve: the next arena chunk, a new region
+// chunk, or the heap.
+void* MemStack_bytes_slow(uint32_t s);
+
+// Region arrays are rounded up to 8 bytes; sanitizer builds always take the slow
+// path, which gives every array a block of its own.
+constexpr uint32_t TERM_REGION_ALIGN = 8;
+
+inline void* MemStack_bytes(uint32_t s) {
+  if (MemStack* m = current_memstack) {
+    if (size_t(m->current_end - m->bump) >= s) {
+      char* p = m->bump;
+      m->bump += s;
+      return p;
+    }
+  } else if (current_region) {
+#if !defined(__SANITIZE_ADDRESS__)
+    TermRegion* r = current_region;
+    const uint32_t a = ((s ? s : 1) + TERM_REGION_ALIGN - 1) & ~(TERM_REGION_ALIGN - 1);
+    if (size_t(r->end - r->bump) >= a) {
+      char* p = r->bump;
+      r->bump += a;
+      return p;
+    }
+#endif
+  }
+  return MemStack_bytes_slow(s);
+}
+
+inline Ord MemStack_alloc1() {
+  Ord o;
+  o.count = 1;
+  o.terms = static_cast<OrdTerm*>(MemStack_bytes(sizeof(OrdTerm)));
+  return o;
+}
+
+inline Ord MemStack_alloc(uint32_t n) {
+  Ord o;
+  if (n == 0) return o;
+  o.count = n;
+  o.terms = static_cast<OrdTerm*>(MemStack_bytes(uint32_t(n * sizeof(OrdTerm))));
+  return o;
+}

@@ -16,7 +16,60 @@ constexpr uint32_t ASDOUBLE_MAX_LIMBS = 5;
 constexpr double FAR_OFF = 1e20;
 constexpr uint32_t LOCAL_ACC = 128;
 
-uint16_t* alloc_limbs(uint32_t n) { return static_cast<uint16_t*>(std::malloc(n * sizeof(uint16_t))); }
+// ---- limb arrays ----
+// The plotter makes and frees several numbers per visited interval, thousands
+// per frame, nearly all a few dozen limbs long. Freed arrays are kept on a free
+// list per size class (a multiple of LIMB_CLASS_STEP limbs) and handed out
+// again, so that a steady frame takes no heap block for its numbers. Each list
+// keeps at most LIMB_CLASS_KEEP arrays (what one frame's recursion holds at
+// once is far less); longer numbers and the surplus go to the heap directly.
+// Sanitizer builds skip the lists, so AddressSanitizer sees every array.
+constexpr uint32_t LIMB_CLASS_STEP = 4;     // 8 bytes: room for the free-list link
+constexpr uint32_t LIMB_CLASSES = 32;       // arrays of up to 128 limbs are recycled
+constexpr uint32_t LIMB_CLASS_KEEP = 1024;  // at most 256 KB kept in all
+
+struct FreeArray {
+  FreeArray* next;
+};
+FreeArray* free_arrays[LIMB_CLASSES];
+uint32_t free_array_count[LIMB_CLASSES];
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool RECYCLE_LIMBS = false;
+#else
+constexpr bool RECYCLE_LIMBS = true;
+#endif
+
+// Size class of an array of n >= 1 limbs: class c holds (c + 1) * LIMB_CLASS_STEP.
+uint32_t limb_class(uint32_t n) { return (n - 1) / LIMB_CLASS_STEP; }
+
+uint16_t* alloc_limbs(uint32_t n) {
+  const uint32_t c = limb_class(n);
+  if (!RECYCLE_LIMBS || c >= LIMB_CLASSES)
+    return static_cast<uint16_t*>(std::malloc(size_t(n) * sizeof(uint16_t)));
+  if (FreeArray* a = free_arrays[c]) {
+    free_arrays[c] = a->next;
+    free_array_count[c]--;
+    return reinterpret_cast<uint16_t*>(a);
+  }
+  // The whole class size, so that any number of the class can reuse it.
+  return static_cast<uint16_t*>(std::malloc(size_t(c + 1) * LIMB_CLASS_STEP * sizeof(uint16_t)));
+}
+
+void free_limbs(uint16_t* limbs, uint32_t n) {
+  if (!limbs) return;
+  const uint32_t c = n ? limb_class(n) : LIMB_CLASSES;
+  if (!RECYCLE_LIMBS || c >= LIMB_CLASSES || free_array_count[c] >= LIMB_CLASS_KEEP) {
+    std::free(limbs);
+    return;
+  }
+  FreeArray* a = reinterpret_cast<FreeArray*>(limbs);
+  a->next = free_arrays[c];
+  free_arrays[c] = a;
+  free_array_count[c]++;
+}
+
+// ---- arithmetic ----
 
 int32_t floor_div(int32_t a, int32_t b) {
   int32_t q = a / b;
@@ -159,7 +212,11 @@ LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
   int32_t* acc = m + 1 <= LOCAL_ACC ? local : static_cast<int32_t*>(std::malloc((m + 1) * sizeof(int32_t)));
   const int16_t* ad = reinterpret_cast<const int16_t*>(a.limbs);
   const int16_t* bd = reinterpret_cast<const int16_t*>(b.limbs);
-  for (uint32_t i = 0; i < m; i++) {
+  // Below both tops every product exists: that part needs no bounds tests.
+  const uint32_t both = (la < lb ? la : lb) - 1;
+  uint32_t i = 0;
+  for (; i < both; i++) acc[i] = ad[i] * si + ad[i + 1] * sf + bd[i] * ti + bd[i + 1] * tf;
+  for (; i < m; i++) {
     int32_t v = 0;
     if (i < la) v += ad[i] * si;
     if (i + 1 < la) v += ad[i + 1] * sf;
@@ -227,4 +284,4 @@ int LongReal_led(LongReal a, double x) { return compare_double(a, x) <= 0; }
 int LongReal_gtd(LongReal a, double x) { return compare_double(a, x) > 0; }
 int LongReal_ged(LongReal a, double x) { return compare_double(a, x) >= 0; }
 
-void LongReal_free(LongReal a) { std::free(a.limbs); }
+void LongReal_free(LongReal a) { free_limbs(a.limbs, a.count); }

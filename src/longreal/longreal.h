@@ -1,6 +1,7 @@
 // LongReal: signed fixed-point decimal of any length for positions on the line,
-// exact to 0.0001 pixel at any zoom depth. Plain value, no hidden state: every
-// operation returning one allocates a fresh limb array that the caller frees.
+// exact to 0.0001 pixel at any zoom depth. Plain value: every operation
+// returning one gives it a limb array of its own that the caller frees with
+// LongReal_free. Owns the free lists that freed arrays are reused from.
 #pragma once
 #include <cstdint>
 

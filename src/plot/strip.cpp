@@ -1,13 +1,14 @@
 // strip.cpp
 //   [state]    column arrays and the colour table
 //   [columns]  resetcolumns, recordwidth, bandleaf
-//   [drawing]  strip_shade, drawstrip
+//   [drawing]  strip_shade, drawstrip (one vertex and colour array)
 #include "plot/strip.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "ordinal/category.h"
 
@@ -100,12 +101,24 @@ uint32_t strip_shade(uint32_t p, int32_t e) {
   return out;
 }
 
+namespace {
+
+// One end of a stroke as the vertex and colour arrays of drawstrip read it.
+struct StrokeEnd {
+  GLdouble x, y;
+  GLubyte rgb[4];  // the fourth byte pads; the colour array reads three
+};
+// Kept between frames so that a steady window allocates nothing.
+std::vector<StrokeEnd> strokes;
+
+}  // namespace
+
 void drawstrip(Segment seg) {
   const float span = seg.right - seg.left;
   // A range one pixel wide has logf = 0: draw it plain rather than divide by 0.
   const float lg = logf(span);
   const float k = lg > 0 ? float(SHADE_SPAN) * (1.0f / lg) : 0.0f;
-  glBegin(GL_LINES);
+  strokes.clear();
   for (int32_t col = columncount - 1; col >= 0; col--) {
     uint32_t cat = columncat[col];
     if (cat == 0 || cat >= uint32_t(CATEGORY_COUNT)) continue;
@@ -113,9 +126,20 @@ void drawstrip(Segment seg) {
     const float x = seg.left + float(col);
     int32_t e = lg > 0 ? int32_t(std::log(double(columnwidth[col]) + 1.0) * k + SHADE_BASE) : 256;
     uint32_t c = strip_shade(category_colour[cat], e);
-    glColor3ub(GLubyte(c >> 16), GLubyte(c >> 8), GLubyte(c));
-    glVertex2d(double(x) + STROKE_LEAN, double(y) - double(seg.ticklen));
-    glVertex2d(double(x), double(y));
+    const GLubyte r = GLubyte(c >> 16), g = GLubyte(c >> 8), b = GLubyte(c);
+    strokes.push_back(StrokeEnd{double(x) + STROKE_LEAN, double(y) - double(seg.ticklen), {r, g, b, 0}});
+    strokes.push_back(StrokeEnd{double(x), double(y), {r, g, b, 0}});
   }
-  glEnd();
+  if (strokes.empty()) return;
+  // All strokes in one call; the current colour is then left at the last
+  // stroke's, as drawing them one by one would leave it.
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(2, GL_DOUBLE, sizeof(StrokeEnd), &strokes[0].x);
+  glColorPointer(3, GL_UNSIGNED_BYTE, sizeof(StrokeEnd), strokes[0].rgb);
+  glDrawArrays(GL_LINES, 0, GLsizei(strokes.size()));
+  glPopClientAttrib();
+  const GLubyte* last = strokes.back().rgb;
+  glColor3ub(last[0], last[1], last[2]);
 }

@@ -1,6 +1,7 @@
 // Column statistics and the colour strip: per pixel column the widest interval
 // starting there and the highest category of a leaf starting there, then one
-// GL_LINES batch of strokes. Owns columncount, columnwidth, columncat.
+// GL_LINES array of strokes in one draw call. Owns columncount, columnwidth,
+// columncat and the stroke array.
 #pragma once
 #include <cstdint>
 

@@ -5,13 +5,55 @@
 
 #include <cstdint>
 #include <cstring>
-#include <string>
+#include <vector>
 
 #include "platform/window.h"
 #include "text/font.h"
 #include "text/markup_text.h"
 
 namespace {
+
+// ---- [batch] ----
+// The quads of one text_begin .. text_end bracket, drawn with one glDrawArrays
+// at text_end: one GL call for the whole bracket in place of nine per glyph.
+// Script size changes select variants that share the atlas bound at text_begin
+// and make no GL call, so they need not break the batch.
+struct Corner {
+  GLfloat s, t;
+  GLfloat x, y;
+  GLubyte rgba[4];
+};
+std::vector<Corner> batch;
+uint32_t batch_colour = 0;  // the colour of the coming quads, 0xRRGGBB
+bool batch_colour_set = false;
+
+void batch_corner(float s, float t, float x, float y) {
+  batch.push_back(Corner{s, t, x, y,
+                         {GLubyte(batch_colour >> 16), GLubyte(batch_colour >> 8), GLubyte(batch_colour), 255}});
+}
+
+// Draws the pending quads and leaves the current colour at the last one set,
+// as drawing glyph by glyph would (a colour array leaves it undefined).
+void batch_flush() {
+  if (!batch.empty()) {
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &batch[0].s);
+    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &batch[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), batch[0].rgba);
+    glDrawArrays(GL_QUADS, 0, GLsizei(batch.size()));
+    glPopClientAttrib();
+    batch.clear();
+  }
+  if (batch_colour_set) {
+    glColor4ub(GLubyte(batch_colour >> 16), GLubyte(batch_colour >> 8), GLubyte(batch_colour), 255);
+    batch_colour_set = false;
+  }
+}
+
+// ---- [walk] ----
 
 const char* const NULL_TEXT = "NULL?";
 constexpr uint8_t LINE_BREAK = 10;
@@ -68,16 +110,19 @@ int32_t advance(const BitmapFont* base, const FontSpec& spec, float xs, uint32_t
 
 bool is_word_end(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The word after a space: up to the next whitespace character at a record boundary.
-std::string next_word(const unsigned char* p) {
-  const unsigned char* start = p;
+// The end of the word after a space: the next whitespace character at a record
+// boundary, or the end of the text.
+const unsigned char* word_end(const unsigned char* p) {
   Item it;
   while (*p && !is_word_end(*p)) p = next_item(p, &it);
-  return std::string(reinterpret_cast<const char*>(start), size_t(p - start));
+  return p;
 }
 
+float width_of(const unsigned char* q, const unsigned char* end);
+
 void set_colour(uint32_t colour) {
-  glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), 255);
+  batch_colour = colour & 0xFFFFFFu;
+  batch_colour_set = true;
 }
 
 float draw(const unsigned char* text, uint32_t colour, float x, float y, float right, float bottom) {
@@ -114,9 +159,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
         int32_t pn = trunc_i32(double(raised) + 128.0) / 256;
         y = (y + float(p)) - float(pn);
         p = pn;
-        glEnd();
         font_select(FontSpec{fs.base, xs, ys, fs.skew, fs.boldness, fs.loaded_glyphs, fs.reserved});
-        glBegin(GL_QUADS);
       }
       continue;
     }
@@ -131,8 +174,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     x += float(advance(B, fs, xs, g, spacing_now()));
     if (g == SPACE) {
       if (right != 0.0f) {
-        std::string word = next_word(q);
-        if (px + text_width(word.c_str()) > right && !new_line()) break;
+        if (px + width_of(q, word_end(q)) > right && !new_line()) break;
       }
       continue;
     }
@@ -143,14 +185,10 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     float t1 = float(G->max_height) * ih + t0;
     float dw = xs * float(B->glyph_width[g]);
     float dh = ys * float(B->max_height);
-    glTexCoord2f(s0, t0);
-    glVertex2f(px, py);
-    glTexCoord2f(s1, t0);
-    glVertex2f(px + dw, py);
-    glTexCoord2f(s1, t1);
-    glVertex2f(px + dw, py + dh);
-    glTexCoord2f(s0, t1);
-    glVertex2f(px, py + dh);
+    batch_corner(s0, t0, px, py);
+    batch_corner(s1, t0, px + dw, py);
+    batch_corner(s1, t1, px + dw, py + dh);
+    batch_corner(s0, t1, px, py + dh);
     // Character wrap; nothing left to draw at the end of the text.
     if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
   }
@@ -159,6 +197,27 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
 }
 
 const unsigned char* bytes(const char* text) { return reinterpret_cast<const unsigned char*>(text); }
+
+// Width of the text from q up to end (null: up to its terminator).
+float width_of(const unsigned char* q, const unsigned char* end) {
+  const BitmapFont* F = current_font;
+  if (!F || q == end || !*q) return 0.0f;
+  const FontSpec fs = F->spec;
+  const float spacing = spacing_now();
+  float xs = fs.width, width = 0.0f;
+  Item it;
+  while (q != end && *q) {
+    q = next_item(q, &it);
+    if (it.format) {
+      if (it.sub == FORMAT_TAB) width = float(int32_t(op_u32(it.op)));
+      else if (it.sub == FORMAT_SIZE) xs = float(op_u16(it.op) * SIZE_UNIT) * fs.width;
+      continue;
+    }
+    if (it.glyph >= FONT_GLYPHS || it.glyph == LINE_BREAK) continue;
+    width += float(advance(fs.base, fs, xs, it.glyph, spacing));
+  }
+  return width;
+}
 
 }  // namespace
 
@@ -184,11 +243,12 @@ void text_begin() {
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, current_font ? current_font->texture : 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glBegin(GL_QUADS);
+  batch.clear();
+  batch_colour_set = false;
 }
 
 void text_end() {
-  glEnd();
+  batch_flush();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
   glMatrixMode(GL_MODELVIEW);
@@ -206,23 +266,7 @@ void text_draw_alone(const char* text, uint32_t colour, float x, float y) {
 
 float text_width(const char* text) {
   if (!text) text = NULL_TEXT;
-  const BitmapFont* F = current_font;
-  if (!F || !*text) return 0.0f;
-  const FontSpec fs = F->spec;
-  const float spacing = spacing_now();
-  float xs = fs.width, width = 0.0f;
-  Item it;
-  for (const unsigned char* q = bytes(text); *q;) {
-    q = next_item(q, &it);
-    if (it.format) {
-      if (it.sub == FORMAT_TAB) width = float(int32_t(op_u32(it.op)));
-      else if (it.sub == FORMAT_SIZE) xs = float(op_u16(it.op) * SIZE_UNIT) * fs.width;
-      continue;
-    }
-    if (it.glyph >= FONT_GLYPHS || it.glyph == LINE_BREAK) continue;
-    width += float(advance(fs.base, fs, xs, it.glyph, spacing));
-  }
-  return width;
+  return width_of(bytes(text), nullptr);
 }
 
 void text_draw(const char* text, uint32_t colour, float x, float y) {

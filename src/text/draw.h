@@ -1,11 +1,13 @@
 // Text measuring and drawing: marked-up text (text/markup_text.h) in the
 // current font, one textured quad per glyph in window pixels, y down, the pen
-// at the top of the line. Keeps no state between calls.
+// at the top of the line. Owns the batch of quads of the open text_begin ..
+// text_end bracket; nothing lasts past text_end.
 #pragma once
 #include <cstdint>
 
 // Brackets drawing: pushes the GL state, sets the pixel projection, blending
-// and the current font's atlas, and opens the batch of quads.
+// and the current font's atlas, and opens the batch of quads; text_end draws
+// the batch as one vertex array and restores the state.
 void text_begin();
 void text_end();
 

@@ -75,6 +75,42 @@ TEST(GrowArray, RemovingOnlyElementShrinksToMinimumAndEmptyRemoveIsHarmless) {
   GrowArray_release(&a);
 }
 
+// The block under the capacity at least doubles when it moves, so a long
+// growth copies the elements a few times: capacity still follows the fill
+// percentage at every step, and the elements survive each move and a shrink.
+TEST(GrowArray, BlockDoublesUnderTheCapacitySequence) {
+  GrowArray a;
+  GrowArray_create(&a, sizeof(uint64_t));
+  void* mirror = nullptr;
+  GrowArray_set_mirror(&a, &mirror);
+  const int n = 100000;
+  int blocks = 0, steps = 0;
+  uint32_t expected_capacity = 1;
+  for (int i = 0; i < n; i++) {
+    const uint32_t capacity_before = a.capacity, room_before = a.reserved;
+    const uint64_t v = uint64_t(i) * 2654435761u;
+    GrowArray_append(&a, &v);
+    if (a.capacity != capacity_before) {
+      steps++;
+      expected_capacity = uint32_t((double(i) + 1.0) / 0.8);
+      ASSERT_EQ(a.capacity, expected_capacity) << "capacity after " << i + 1 << " appends";
+    }
+    blocks += a.reserved != room_before;
+    ASSERT_EQ(mirror, a.data);
+    ASSERT_LE(a.capacity, a.reserved);
+  }
+  EXPECT_GT(steps, 40) << "the capacity grows by the fill percentage";
+  EXPECT_LE(blocks, 20) << "the block doubles: about log2(n) new blocks, not one per capacity step";
+  for (int i = 0; i < n; i++) ASSERT_EQ(GrowArray_at<uint64_t>(&a, i), uint64_t(i) * 2654435761u) << i;
+  // Removing from the end shrinks the capacity and the block with it.
+  for (int i = n - 1; i >= 10; i--) GrowArray_remove_unordered(&a, uint32_t(i));
+  EXPECT_LT(a.capacity, 20u);
+  EXPECT_EQ(a.reserved, a.capacity) << "a shrink gives the memory back";
+  EXPECT_EQ(mirror, a.data);
+  for (int i = 0; i < 10; i++) EXPECT_EQ(GrowArray_at<uint64_t>(&a, i), uint64_t(i) * 2654435761u) << i;
+  GrowArray_release(&a);
+}
+
 TEST(GrowArrayDeath, CapacityBeyondFourGibIsFatal) {
   FreshDir logs;  // the fatal report is logged there
   EXPECT_EXIT(

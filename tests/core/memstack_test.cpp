@@ -51,6 +51,14 @@ TEST_F(ArenaFixture, OverflowOpensNextChunkAndResetReusesIt) {
   Ord again = MemStack_alloc1();
   EXPECT_EQ(reinterpret_cast<char*>(again.terms), chunk1) << "chunk 1 reused, not allocated again";
   EXPECT_EQ(arena.chunk_start[2], nullptr);
+  MemStack_usage(&arena, &used, &total);
+  EXPECT_EQ(used, 1000040u) << "a reused chunk counts like a new one";
+  EXPECT_EQ(total, 2300000u);
+  MemStack_release(&arena);
+  MemStack_usage(&arena, &used, &total);
+  EXPECT_EQ(used, 0u);
+  EXPECT_EQ(total, 0u);
+  MemStack_create(&arena);  // for the fixture's release
 }
 
 TEST_F(ArenaFixture, RequestTooLargeForChunkSkipsToOneThatFits) {

@@ -250,4 +250,86 @@ TEST(LongRealAsDouble, ClampBeyondFiveLimbs) {
   EXPECT_EQ(LongReal_asdouble(view_of(quarter)), -0.25);
 }
 
+// Results reuse the limb arrays of freed numbers, by size class. Numbers of
+// lengths on both sides of every class boundary, and beyond the recycled
+// lengths, are made and freed in a shuffled order while others stay alive: a
+// live number must keep its value (no array handed out twice, none too short),
+// and every result must be right whatever array it got.
+TEST(LongRealArrays, RecycledArraysNeverShareOrShrink) {
+  std::mt19937_64 rng(1218);
+  std::uniform_int_distribution<int> digit(0, 9999);
+  const uint32_t lengths[] = {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 64, 127, 128, 129, 130, 300};
+  // A canonical number of exactly n limbs: top 5001..9999 cannot fold.
+  auto number_of = [&](uint32_t n) {
+    Limbs v(n);
+    for (uint16_t& d : v) d = uint16_t(digit(rng));
+    v.back() = uint16_t(5001 + digit(rng) % 4999);
+    if (n == 1) v[0] = uint16_t(digit(rng));
+    Limbs zero{5000};
+    return LongReal_lincomb(view_of(v), view_of(zero), 1.0, 0.0);
+  };
+  struct Live {
+    LongReal r;
+    mpz_class value;
+  };
+  std::vector<Live> live;
+  for (int round = 0; round < 4000; round++) {
+    if (live.size() > 40 || (!live.empty() && rng() % 3 == 0)) {
+      size_t i = size_t(rng() % live.size());
+      ASSERT_EQ(units(live[i].r), live[i].value) << "a live number was overwritten";
+      LongReal_free(live[i].r);
+      live[i] = live.back();
+      live.pop_back();
+      continue;
+    }
+    const uint32_t n = lengths[rng() % (sizeof lengths / sizeof lengths[0])];
+    LongReal r = number_of(n);
+    ASSERT_EQ(r.count, n);
+    // Half of them are derived: a sum over a recycled array must be exact too.
+    if (rng() % 2 && !live.empty()) {
+      const Live& other = live[rng() % live.size()];
+      LongReal sum = LongReal_lincomb(r, other.r, 1.0, 1.0);
+      ASSERT_EQ(units(sum), units(r) + other.value);
+      LongReal_free(r);
+      r = sum;
+    }
+    for (const Live& l : live) ASSERT_NE(l.r.limbs, r.limbs) << "one array handed out twice";
+    live.push_back({r, units(r)});
+  }
+  for (Live& l : live) {
+    EXPECT_EQ(units(l.r), l.value);
+    LongReal_free(l.r);
+  }
+}
+
+// An operand may be combined with itself, and a copy of the value reads the
+// same array as its owner until the owner frees it.
+TEST(LongRealArrays, AliasedOperandsAndCopies) {
+  Limbs v{1234, 5678, 9999, 5003};
+  Limbs zero{5000};
+  LongReal a = LongReal_lincomb(view_of(v), view_of(zero), 1.0, 0.0);
+  const mpz_class va = units(a);
+  LongReal copy = a;
+  LongReal twice = LongReal_lincomb(a, copy, 1.0, 1.0);
+  EXPECT_EQ(units(twice), 2 * va);
+  LongReal none = LongReal_lincomb(a, a, 1.0, -1.0);
+  EXPECT_EQ(limbs_of(none), (Limbs{5000}));
+  EXPECT_EQ(units(copy), va) << "the operands are only read";
+  LongReal_free(none);
+  LongReal_free(twice);
+  LongReal_free(a);
+  LongReal_free(LongReal{});  // an empty value owns nothing
+  // Freed numbers of every class and thousands of one class, beyond what the
+  // free lists keep: the surplus returns to the heap and results stay exact.
+  std::vector<LongReal> many;
+  for (int i = 0; i < 3000; i++) many.push_back(LongReal_fromdouble(1e9 + i));
+  for (LongReal r : many) LongReal_free(r);
+  for (int i = 0; i < 3000; i++) {
+    LongReal r = LongReal_fromdouble(2e9 + i);
+    ASSERT_TRUE(close_to(r, 2e9 + i)) << i << " " << dump(r);
+    many[size_t(i)] = r;
+  }
+  for (LongReal r : many) LongReal_free(r);
+}
+
 }  // namespace

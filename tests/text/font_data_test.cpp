@@ -166,6 +166,9 @@ TEST(FontPack, BuiltinAtTwoLimits) {
 void print_to_stderr(ReportRecord* r) { std::fprintf(stderr, "kind %d: %s\n", r->kind, r->text ? r->text : ""); }
 
 TEST(FontPack, TooSmallTextureLimitIsFatal) {
+  // Run after the GL tests in one process, llvmpipe's threads make a forked
+  // child unsafe: the child re-executes the binary instead.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::vector<unsigned char> d = builtin_glyph_data();
   EXPECT_EXIT(
       {
