@@ -1,15 +1,23 @@
 #!/bin/sh
 # Runs a command with an X display: the caller's when it answers, otherwise a
-# private Xvfb with a 1920x1080 screen that is stopped afterwards.
+# private Xvfb with a 1920x1080 screen that is stopped afterwards. Xvfb picks
+# a free display number itself (-displayfd), so runs started side by side
+# never share, or stop, each other's server.
 if [ -n "$DISPLAY" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
   exec "$@"
 fi
-n=99
-while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+numfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
 xvfb=$!
 i=0
-while [ ! -e "/tmp/.X11-unix/X$n" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+while [ ! -s "$numfile" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+n=$(cat "$numfile")
+rm -f "$numfile"
+if [ -z "$n" ]; then
+  echo "with-display: Xvfb did not start" >&2
+  kill "$xvfb" 2>/dev/null
+  exit 1
+fi
 DISPLAY=":$n"
 export DISPLAY
 "$@"
