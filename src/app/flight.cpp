@@ -386,6 +386,9 @@ bool measure(Placing* p, const FundSeq& s, uint32_t n, std::vector<double>* delt
 }
 
 bool place_limit(Placing* p, double m, double room) {
+  // A window too narrow for five labels of the wanted width gets as many as it
+  // can show: the most seen, once more elements no longer add to them.
+  int most_before = 0;
   for (uint32_t n = FIRST_ELEMENTS; n <= MAX_ELEMENTS; n *= 2) {
     FundSeq s = segment_fetch(p->target, n);
     bool ok = true, done = false, more = false;
@@ -401,16 +404,27 @@ bool place_limit(Placing* p, double m, double room) {
     ok = ok && measure(p, s, n, &delta);
     if (ok) {
       // The least zoom at which a new label appears and enough are seen.
-      double g = 0;
+      double g = 0, g_most = 0;
+      int wanted = WANTED_LABELS, most = 0;
       for (uint32_t k = 1; k < n && g == 0; k++) {
         const double gk = m / delta[k - 1] * (1.0 + 1e-3);
-        if (labels_seen(delta, gk, m, room) >= WANTED_LABELS) g = gk;
+        const int seen = labels_seen(delta, gk, m, room);
+        if (seen >= WANTED_LABELS) g = gk;
+        if (seen > most) {
+          most = seen;
+          g_most = gk;
+        }
       }
+      if (g == 0 && most > 0 && (most <= most_before || 2 * n > MAX_ELEMENTS)) {
+        g = g_most;
+        wanted = most;
+      }
+      most_before = std::max(most_before, most);
       more = g == 0;
       // Rounding aside the measured labels are seen; a little more zoom if not.
       for (int tries = 0; ok && !more && tries < 8; tries++) {
         ok = zoom(p, std::log(g)) && measure(p, s, n, &delta);
-        done = ok && labels_seen(delta, 1.0, m, room) >= WANTED_LABELS;
+        done = ok && labels_seen(delta, 1.0, m, room) >= wanted;
         if (done) break;
         g = 1.02;
       }

@@ -305,6 +305,20 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
   Ord_free(far);
 }
 
+// A window too narrow for five labels of the label run's width still gets the
+// target under its centre line, with as many labels as it can show.
+TEST_F(GotoFrames, NarrowWindowsStillPlaceTheTarget) {
+  for (const char* text : {"omega", "epsilon_{0}", "psi_{0}(Omega_{2})", "psi_{0}(I)"})
+    for (int32_t width : {640, 400, 200}) {
+      Ord t = parse(text);
+      LongReal l, r;
+      ASSERT_TRUE(flight_final_view(t, width, 25, &l, &r)) << text << " at width " << width;
+      EXPECT_NEAR(screen_x(t, l, r), width / 2, 1e-3) << text << " at width " << width;
+      for (LongReal x : {l, r}) LongReal_free(x);
+      Ord_free(t);
+    }
+}
+
 TEST_F(GotoFrames, TypoAndRefusalsChangeNothingAndKeysTypeInsteadOfSteering) {
   LongReal l0 = copy_left(), r0 = copy_right();
   open_and_type("psi_{0}(Omega_{2}");
