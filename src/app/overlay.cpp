@@ -183,17 +183,17 @@ void overlay_goto_box(const GotoBox* box) {
   text_draw_alone(BOX_PROMPT, GREY, pad, float(y));
   const float x0 = pad + std::floor(text_width(BOX_PROMPT));
   const float room = float(W) - x0 - pad;
-  // Show the text from where the caret still fits: a long text scrolls.
+  // Show the text from where the caret still fits: a long text scrolls. Greek
+  // letters typed as such are drawn with the labels' glyphs.
   size_t from = box->caret > BOX_TAIL ? box->caret - BOX_TAIL : 0;
   for (;;) {
     while (from < box->caret && (box->text[from] & 0xC0) == 0x80) from++;
-    std::snprintf(scratch, sizeof scratch, "%.*s", int(box->caret - from), box->text + from);
+    markup_utf8_greek(box->text + from, box->caret - from, scratch, sizeof scratch);
     if (from >= box->caret || text_width(scratch) <= room) break;
     from++;
   }
   const float caret_x = x0 + std::floor(text_width(scratch));
-  std::snprintf(scratch, sizeof scratch, "%.*s", int(std::min(box->length - from, sizeof scratch - 1)),
-                box->text + from);
+  markup_utf8_greek(box->text + from, box->length - from, scratch, sizeof scratch);
   text_draw_alone(scratch, WHITE, x0, float(y));
   fill_rect(WHITE, caret_x, float(y + 2), caret_x + 2.0f, float(y + L - 2), false);
   if (box->has_error) {

@@ -51,6 +51,52 @@ void put_glyph(std::string& out, uint32_t glyph) {
 
 }  // namespace
 
+namespace {
+// The glyph of a Greek code point, 0 for any other. phi (U+03C6) is the loopy
+// form the labels draw for varphi; the phi symbol (U+03D5) the straight one.
+uint32_t greek_glyph(uint32_t cp) {
+  if (cp == 0x3C6) return 307;
+  if (cp == 0x3D5) return GREEK_GLYPH_BASE + 20;
+  if (cp == 0x3F5) return GREEK_GLYPH_BASE + 4;
+  for (uint32_t first : {0x391u, 0x3B1u}) {
+    if (cp < first || cp > first + 24) continue;
+    uint32_t i = cp - first;
+    if (i == 17) {
+      if (first == 0x391u) return 0;  // U+03A2 is unassigned
+      return GREEK_GLYPH_BASE + 17;    // final sigma
+    }
+    if (i > 17) i--;
+    return GREEK_GLYPH_BASE + i + (first == 0x391u ? GREEK_UPPER_OFFSET : 0);
+  }
+  return 0;
+}
+}  // namespace
+
+size_t markup_utf8_greek(const char* text, size_t len, char* out, size_t out_size) {
+  size_t o = 0;
+  if (out_size == 0) return 0;
+  for (size_t p = 0; p < len;) {
+    const auto b0 = uint8_t(text[p]);
+    uint32_t glyph = 0;
+    if ((b0 & 0xE0) == 0xC0 && p + 1 < len && (uint8_t(text[p + 1]) & 0xC0) == 0x80)
+      glyph = greek_glyph(((b0 & 0x1Fu) << 6) | (uint8_t(text[p + 1]) & 0x3Fu));
+    if (glyph) {
+      if (o + TEXT_GLYPH_BYTES > out_size - 1) break;
+      out[o++] = char(TEXT_GLYPH);
+      out[o++] = char(glyph >> 8);
+      out[o++] = char(glyph & 0xFF);
+      p += 2;
+      continue;
+    }
+    // A byte that would read as a record or an end is no character of a typed text.
+    if (o + 1 > out_size - 1) break;
+    out[o++] = (b0 == 0 || b0 == TEXT_GLYPH || b0 == TEXT_FORMAT) ? '?' : char(b0);
+    p++;
+  }
+  out[o] = 0;
+  return o;
+}
+
 char* markup_greek(char* text) {
   size_t len = markup_length(text);
   std::string out;

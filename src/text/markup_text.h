@@ -38,6 +38,12 @@ size_t markup_length(const char* text);
 // variant names varomega, varphi, vartheta, varzeta, vardelta by glyph records.
 // Two-letter names grow the text by one byte; the buffer must have the room.
 char* markup_greek(char* text);
+// Copies the UTF-8 text[0..len) into out as marked-up text in which every
+// Greek letter (U+0391..U+03A9, U+03B1..U+03C9 and the symbols U+03D5, U+03F5)
+// is its glyph record; every other byte is copied as a character. Writes at
+// most out_size - 1 bytes, never a record cut short, then a 0; returns the
+// bytes written.
+size_t markup_utf8_greek(const char* text, size_t len, char* out, size_t out_size);
 // Lays out ^ and _ scripts (a run of letters, of digits, of glyph records, a
 // single byte or a {group}) as FORMAT_SIZE records at script size, restoring
 // size s and offset y0 after each script. Grows 11 bytes per unbraced script

@@ -176,4 +176,39 @@ TEST(MarkupGreek, NamesAndLengths) {
   EXPECT_EQ(marked("plain text (1+2)", 25, true), cases[14].bytes);
 }
 
+// Greek letters typed in UTF-8 become the same glyph records as their names.
+TEST(MarkupUtf8Greek, LettersBecomeTheGlyphsOfTheirNames) {
+  const struct {
+    const char* typed;
+    const char* named;  // the same text with names, through markup_greek
+  } table[] = {
+      {"\u03c9", "omega"},        {"\u03a9_{2}", "Omega_{2}"}, {"\u03c8_{0}(\u03a9)", "psi_{0}(Omega)"},
+      {"\u03b5_{0}", "epsilon_{0}"}, {"\u03f5", "epsilon"},   {"\u03c6_{2}(0)", "varphi_{2}(0)"},
+      {"\u03d5", "phi"},          {"\u03b1\u03c1\u03c3", "alpharhosigma"}, {"\u03c2", "sigma"},
+      {"\u0391\u03a1\u03a3", "AlphaRhoSigma"},
+  };
+  for (const auto& row : table) {
+    char out[64];
+    size_t n = markup_utf8_greek(row.typed, std::strlen(row.typed), out, sizeof out);
+    Bytes got(out, out + n);
+    for (int& c : got) c = uint8_t(c);
+    EXPECT_EQ(got, marked(row.named, 20, false)) << row.named;
+  }
+}
+
+TEST(MarkupUtf8Greek, OtherBytesRecordBytesAndTheBufferEnd) {
+  char out[16];
+  EXPECT_EQ(markup_utf8_greek("omega+1", 7, out, sizeof out), 7u);
+  EXPECT_STREQ(out, "omega+1") << "names stay as typed";
+  // U+03AA and a lone lead byte are no Greek letters: copied; bytes 2 and 5 would read as records.
+  const char odd[] = "\xce\xaa\x02\x05\xcf";
+  size_t n = markup_utf8_greek(odd, std::strlen(odd), out, sizeof out);
+  EXPECT_EQ(std::string(out, n), std::string("\xce\xaa??\xcf"));
+  // Never a record cut short: room for one glyph record of the two.
+  n = markup_utf8_greek("\u03c9\u03c9", 4, out, 5);
+  EXPECT_EQ(n, 3u);
+  EXPECT_EQ(out[3], 0);
+  EXPECT_EQ(markup_length(out), 3u);
+}
+
 }  // namespace
