@@ -1,6 +1,9 @@
 #include "bench_common.h"
 
+#include <GL/gl.h>
 #include <SDL.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,4 +81,19 @@ bool bench_gl_open() {
   if (!gl_context) return false;
   reshape(BENCH_WIDTH, BENCH_HEIGHT);
   return true;
+}
+
+bool bench_frame_window() {
+  if (!window && !GRAPHICS(BENCH_WIDTH, BENCH_HEIGHT, "ordline-bench")) return false;
+  SDL_SetWindowSize(window, BENCH_WIDTH, BENCH_HEIGHT);
+  reshape(BENCH_WIDTH, BENCH_HEIGHT);
+  glLoadIdentity();
+  return true;
+}
+
+double bench_percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  size_t i = size_t(p * double(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
 }

@@ -27,3 +27,9 @@ Segment bench_band_record(const BenchView& v);
 // Opens a window of BENCH_WIDTH x BENCH_HEIGHT with a current GL context and the
 // pixel projection; false when no display can be reached.
 bool bench_gl_open();
+// The viewer's own window (GRAPHICS) at BENCH_WIDTH x BENCH_HEIGHT, for
+// benchmarks that run whole frames; false when no display can be reached.
+bool bench_frame_window();
+
+// The p-quantile (0..1) of v, nearest rank; 0 for no values.
+double bench_percentile(std::vector<double> v, double p);

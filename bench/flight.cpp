@@ -44,21 +44,6 @@ const Target TARGETS[] = {
     {"psi0I_1e150", Ord_maketop, "psi0I_1e150"},
 };
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  size_t i = size_t(p * double(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
-bool flight_window() {
-  if (!window && !GRAPHICS(BENCH_WIDTH, BENCH_HEIGHT, "ordline-bench")) return false;
-  SDL_SetWindowSize(window, BENCH_WIDTH, BENCH_HEIGHT);
-  reshape(BENCH_WIDTH, BENCH_HEIGHT);
-  glLoadIdentity();
-  return true;
-}
-
 struct Flown {
   std::vector<double> work;
   double wall = 0;
@@ -81,16 +66,16 @@ Flown fly(AppState* app) {
 }
 
 void report(benchmark::State& state, const Flown& f) {
-  state.counters["p50_ms"] = percentile(f.work, 0.50);
-  state.counters["p99_ms"] = percentile(f.work, 0.99);
-  state.counters["max_ms"] = percentile(f.work, 1.0);
+  state.counters["p50_ms"] = bench_percentile(f.work, 0.50);
+  state.counters["p99_ms"] = bench_percentile(f.work, 0.99);
+  state.counters["max_ms"] = bench_percentile(f.work, 1.0);
   state.counters["frames"] = double(f.work.size());
   state.counters["flight_s"] = double(f.work.size()) * FRAME_TIME;
   state.counters["wall_s"] = f.wall;
 }
 
 void run_flight(benchmark::State& state, const Target* t, bool back_home) {
-  if (!flight_window()) {
+  if (!bench_frame_window()) {
     state.SkipWithError("no display: run under Xvfb (make bench)");
     return;
   }

@@ -176,21 +176,6 @@ int depth_band(double decades) {
   return -1;
 }
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  size_t i = size_t(p * double(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
-}
-
-bool tour_window() {
-  if (!window && !GRAPHICS(BENCH_WIDTH, BENCH_HEIGHT, "ordline-bench")) return false;
-  SDL_SetWindowSize(window, BENCH_WIDTH, BENCH_HEIGHT);
-  reshape(BENCH_WIDTH, BENCH_HEIGHT);
-  glLoadIdentity();
-  return true;
-}
-
 // The band and label runs alone on the frame's view and in its mode.
 double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
   Segment view = app->view;
@@ -214,7 +199,7 @@ double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
 }
 
 void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
-  if (!tour_window()) {
+  if (!bench_frame_window()) {
     state.SkipWithError("no display: run under Xvfb (make bench)");
     return;
   }
@@ -279,15 +264,15 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     }
     if (tour->target) Ord_free(target);
     const double n = double(frames);
-    state.counters["p50_ms"] = percentile(work, 0.50);
-    state.counters["p99_ms"] = percentile(work, 0.99);
-    state.counters["max_ms"] = percentile(work, 1.0);
-    for (int b = 0; b < DEPTH_BAND_COUNT; b++) state.counters[DEPTH_BANDS[b].counter] = percentile(by_depth[b], 0.99);
+    state.counters["p50_ms"] = bench_percentile(work, 0.50);
+    state.counters["p99_ms"] = bench_percentile(work, 0.99);
+    state.counters["max_ms"] = bench_percentile(work, 1.0);
+    for (int b = 0; b < DEPTH_BAND_COUNT; b++) state.counters[DEPTH_BANDS[b].counter] = bench_percentile(by_depth[b], 0.99);
     state.counters["arena_bytes"] = double(arena_peak);
     state.counters["allocs_per_frame"] = double(allocs) / n;
     state.counters["term_allocs_per_frame"] = double(term_allocs) / n;
-    state.counters["plot_p50_ms"] = percentile(plot, 0.50);
-    state.counters["plot_p99_ms"] = percentile(plot, 0.99);
+    state.counters["plot_p50_ms"] = bench_percentile(plot, 0.50);
+    state.counters["plot_p99_ms"] = bench_percentile(plot, 0.99);
     state.counters["whole_fps"] = n / whole;
     state.counters["wall_frames"] = wall_frames;
     state.counters["end_limbs"] = app.right_x.count;

@@ -10,10 +10,6 @@
 #include "platform/input.h"
 #include "platform/window.h"
 
-#ifndef GL_TEXTURE_CUBE_MAP_SEAMLESS
-#define GL_TEXTURE_CUBE_MAP_SEAMLESS 0x884F
-#endif
-
 // Why a window surface and not a framebuffer object: Mesa rasterises into
 // window surfaces with y running down and into framebuffer objects with y
 // running up, and line ends and glyph edges that fall on pixel boundaries come
@@ -84,14 +80,7 @@ bool offscreen_open(int32_t width, int32_t height, char* why, size_t why_size) {
 
   // The state GRAPHICS sets for the window, so that a picture and the window
   // show the same pixels.
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_DEPTH_TEST);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_COLOR_MATERIAL);
-  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  window_gl_defaults();
   reshape(width, height);
   glLoadIdentity();
 

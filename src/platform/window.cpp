@@ -42,6 +42,17 @@ namespace {
 const char* const NO_DISPLAY = "no display: run ordline on a desktop, or under xvfb-run\n";
 }
 
+void window_gl_defaults() {
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_DEPTH_TEST);
+  glShadeModel(GL_SMOOTH);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+}
+
 int32_t GRAPHICS(int32_t width, int32_t height, const char* title) {
   // Only the session's own window system is tried: SDL's own search would try
   // Wayland without a Wayland session and print its complaint before ours.
@@ -91,14 +102,7 @@ int32_t GRAPHICS(int32_t width, int32_t height, const char* title) {
     return 0;
   }
 
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClearDepth(1.0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDepthFunc(GL_LEQUAL);
-  glEnable(GL_DEPTH_TEST);
-  glShadeModel(GL_SMOOTH);
-  glEnable(GL_COLOR_MATERIAL);
-  glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+  window_gl_defaults();
 
   int dw = w, dh = h;
   SDL_GL_GetDrawableSize(window, &dw, &dh);

@@ -19,6 +19,9 @@ int32_t GRAPHICS(int32_t width, int32_t height, const char* title);
 void window_size_for_display(int32_t display_height, int32_t* width, int32_t* height);
 
 void reshape(int32_t width, int32_t height);
+// The GL state a new context starts the frames with (cleared to black, depth
+// test, smooth shading, colour material); GRAPHICS and offscreen contexts.
+void window_gl_defaults();
 
 // The video driver GRAPHICS asks SDL for, from SDL_VIDEODRIVER, WAYLAND_DISPLAY
 // and DISPLAY: the user's choice when set; "" (SDL's own order) in a Wayland

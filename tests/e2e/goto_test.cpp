@@ -28,13 +28,6 @@ namespace {
 
 constexpr uint32_t ERROR_RED = 0xFF4040, BOX_BORDER = 0xC0A040;
 
-int changed(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); y++)
-    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); x++) n += a.at(x, y) != b.at(x, y);
-  return n;
-}
-
 // What the viewer will show, computed here with the same code and fonts: the
 // end view's label positions of the target's sequence and the read-out width.
 struct Expected {
@@ -122,13 +115,13 @@ TEST_F(GotoRunning, TypoIsRefusedEscapeClosesAndTypedOrdinalIsFlownTo) {
   EXPECT_GT(typo.brightest(ERROR_RED, 0, box_top(L), W, H - 2 * L), 150) << "the refusal in red";
   EXPECT_GT(typo.brightest(BOX_BORDER, 0, box_top(L), W, H - 2 * L), 150) << "the box's border";
   EXPECT_GT(typo.brightest(0xFFFFFF, 0, box_top(L), W, H - 2 * L), 200) << "the typed text";
-  EXPECT_LT(changed(home, typo, 0, 0, W, box_top(L) - int(0.25 * H)), 20) << "nothing else changes";
+  EXPECT_LT(changed_pixels(home, typo, 0, 0, W, box_top(L) - int(0.25 * H)), 20) << "nothing else changes";
 
   key("Escape");
   Screenshot closed = screenshot(&v);
   EXPECT_LT(closed.brightest(ERROR_RED, 0, box_top(L), W, H - 2 * L), 100) << "the box is gone";
   EXPECT_LT(closed.brightest(BOX_BORDER, 0, box_top(L), W, H - 2 * L), 100);
-  EXPECT_LT(changed(home, closed, 0, 0, W, H - 5 * L), 20) << "the view is where it was";
+  EXPECT_LT(changed_pixels(home, closed, 0, 0, W, H - 5 * L), 20) << "the view is where it was";
   ASSERT_EQ(viewer_wait(&v, 0.2), -1) << "Escape closed the box, it did not quit";
 
   key("slash");  // the other key that opens the box

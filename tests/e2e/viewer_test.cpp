@@ -15,14 +15,6 @@
 
 namespace {
 
-// Pixels that differ between two screenshots inside a rectangle.
-int changed(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
-  int n = 0;
-  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); y++)
-    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); x++) n += a.at(x, y) != b.at(x, y);
-  return n;
-}
-
 // Layout of the overlay measured with the same font code the viewer runs, in
 // this process on the same display: the line height and the x extents of the
 // six switches, "Add " and "Remove " for a window of the given height.
@@ -128,15 +120,15 @@ TEST_F(Running, ZoomWithKeysUnfoldsAndPansWithArrows) {
   hold("z", 2.5);
   Screenshot in = screenshot(&v);
   in.save_png(v.dir + "/zoomed.png");
-  EXPECT_GT(changed(home, in, 0, fy0, W / 2, fy1), 200) << "the focus read-out changed";
-  EXPECT_GT(changed(home, in, 0, 0, 3 * W / 4, fy0 - 20), 500) << "labels unfolded";
+  EXPECT_GT(changed_pixels(home, in, 0, fy0, W / 2, fy1), 200) << "the focus read-out changed";
+  EXPECT_GT(changed_pixels(home, in, 0, 0, 3 * W / 4, fy0 - 20), 500) << "labels unfolded";
   hold("x", 4.0);
   Screenshot out = screenshot(&v);
-  EXPECT_LT(changed(home, out, 0, strip_y(W / 10) - 2 * lay.L, W / 10 + 4, strip_y(W / 10) + 2), 30)
+  EXPECT_LT(changed_pixels(home, out, 0, strip_y(W / 10) - 2 * lay.L, W / 10 + 4, strip_y(W / 10) + 2), 30)
       << "zoomed back out to the start of the line";
   hold("Right", 0.5);
   Screenshot panned = screenshot(&v);
-  EXPECT_GT(changed(out, panned, 0, 0, W, H - 5 * lay.L), 500) << "the line moved";
+  EXPECT_GT(changed_pixels(out, panned, 0, 0, W, H - 5 * lay.L), 500) << "the line moved";
   hold("Left", 0.5);
 }
 
@@ -150,7 +142,7 @@ TEST_F(Running, SwitchClickGreysItAndChangesLabels) {
       << "the switch is grey";
   EXPECT_GE(after.brightest(0xFFFFFF, lay.sw_x0[3], H - lay.L, lay.sw_x1[3], H), 200) << "its neighbour is not";
   // omega becomes psi_{0}(1): the labels above the strip change.
-  EXPECT_GT(changed(before, after, 0, 0, 3 * W / 4, int(0.78 * H) - 20), 100);
+  EXPECT_GT(changed_pixels(before, after, 0, 0, 3 * W / 4, int(0.78 * H) - 20), 100);
 }
 
 TEST_F(Running, InstantClicksToggleASwitchAndAddARow) {

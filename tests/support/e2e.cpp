@@ -209,8 +209,18 @@ bool window_geometry(const Viewer* v, int* x, int* y, int* w, int* h) {
 std::string window_name(const Viewer* v) { return trim(sh("xdotool getwindowname " + v->window_id)); }
 
 Screenshot screenshot(const Viewer* v) {
+  return screenshot_from_ppm(sh("import -window " + v->window_id + " -depth 8 ppm:- 2>/dev/null"));
+}
+
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = std::max(0, y0); y < std::min({a.height, b.height, y1}); y++)
+    for (int x = std::max(0, x0); x < std::min({a.width, b.width, x1}); x++) n += a.at(x, y) != b.at(x, y);
+  return n;
+}
+
+Screenshot screenshot_from_ppm(const std::string& data) {
   Screenshot s;
-  std::string data = sh("import -window " + v->window_id + " -depth 8 ppm:- 2>/dev/null");
   // P6 <w> <h> <max>\n<binary>
   int w = 0, h = 0, maxv = 0, consumed = 0;
   if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &maxv, &consumed) != 3 || maxv != 255) return s;

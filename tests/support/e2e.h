@@ -55,4 +55,8 @@ std::string window_name(const Viewer* v);
 
 // Screenshot of the viewer's window (its client area).
 Screenshot screenshot(const Viewer* v);
+// A binary PPM (P6, maxval 255) as ImageMagick writes it; empty when malformed.
+Screenshot screenshot_from_ppm(const std::string& data);
+// Pixels that differ between two screenshots inside a rectangle.
+int changed_pixels(const Screenshot& a, const Screenshot& b, int x0, int y0, int x1, int y1);
 void sleep_s(double s);

@@ -63,19 +63,7 @@ void measure(int h, int* L, int* fps_w) {
 }  // namespace
 
 Screenshot picture_load(const std::string& path) {
-  Screenshot s;
-  std::string data = sh("/usr/bin/convert " + quoted(path) + " -depth 8 ppm:- 2>/dev/null");
-  int w = 0, h = 0, maxv = 0, consumed = 0;
-  if (std::sscanf(data.c_str(), "P6 %d %d %d%n", &w, &h, &maxv, &consumed) != 3 || maxv != 255) return s;
-  size_t off = size_t(consumed) + 1;
-  if (data.size() < off + size_t(w) * h * 3) return s;
-  s.width = w;
-  s.height = h;
-  s.pixels.resize(size_t(w) * h);
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(data.data()) + off;
-  for (size_t i = 0; i < s.pixels.size(); i++)
-    s.pixels[i] = (uint32_t(p[3 * i]) << 16) | (uint32_t(p[3 * i + 1]) << 8) | p[3 * i + 2];
-  return s;
+  return screenshot_from_ppm(sh("/usr/bin/convert " + quoted(path) + " -depth 8 ppm:- 2>/dev/null"));
 }
 
 Screenshot picture_of(const std::vector<uint32_t>& pixels, int w, int h) {
