@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/memstack.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
 #include "plot/notation.h"
@@ -21,11 +22,28 @@ LeafMemo* focus_memo = nullptr;
 // A kept ordinal (one with a memo) stays alive until that sweep too, so the
 // candidate is borrowed instead of deep-copied; only copies are released.
 bool focus_borrowed = false;
+// A borrowed candidate as the plot holds it, built as a plain ordinal in
+// focus_region once the run is over.
+OrdVal focus_value;
+TermRegion focus_region;
 
 void release_candidate() {
   if (!focus_borrowed) Ord_free(focusord);
+  TermRegion_release(&focus_region);
   focusord = Ord{};
+  focus_value = OrdVal{};
   focus_borrowed = false;
+}
+
+Ord build_borrowed(OrdVal v) {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = &focus_region;
+  Ord a = OrdVal_materialize(v);
+  current_region = outer;
+  current_memstack = arena;
+  return a;
 }
 }  // namespace
 
@@ -80,7 +98,11 @@ void focusleaf(Segment seg) {
     release_candidate();
     focus_memo = segment_leaf_memo;
     focus_borrowed = focus_memo != nullptr;
-    focusord = focus_borrowed ? seg.lower : Ord_copy(seg.lower);
+    if (focus_borrowed) {
+      focus_value = segment_leaf_value();
+    } else {
+      focusord = Ord_copy(segment_leaf_lower());
+    }
   }
 }
 
@@ -94,6 +116,7 @@ void drawfocus(float cx, Segment view) {
   column.left = cx;
   column.right = cx + 1.0f;
   plotline(focusleaf, column);
+  if (focus_borrowed) focusord = build_borrowed(focus_value);
   if (double(focusdist) < 1e20) {
     const int32_t W = window_width, H = window_height;
     font_select_named("bigger");

@@ -1,0 +1,54 @@
+// Ordinals that share their context: a plain inner part inside a chain of
+// immutable frames linked from the innermost outwards, as the plotter holds
+// the elements of fundamental sequences. All elements of one expansion share
+// one frame chain, which extends the chain of the ordinal expanded, so a new
+// element costs what changes and two values compare below what they share.
+// Owns a reused work list and a cached top-down copy of the last chain read.
+#pragma once
+#include <cstdint>
+
+#include "ordinal/ord.h"
+
+// How a frame builds its ordinal around the one below it (x).
+enum : uint32_t {
+  FRAME_AFTER = 0,  // part + x: part is the terms before x (never 0)
+  FRAME_ARG = 1,    // psi_part(x)
+  FRAME_SUB = 2,    // Omega_x = psi_x(0); part unused
+};
+
+struct OrdFrame {
+  const OrdFrame* up;  // the enclosing frame; null for the outermost
+  uint32_t depth;      // 1 for the outermost
+  uint32_t kind;       // FRAME_*
+  Ord part;
+  uint64_t serial;     // unique per frame made: tells a reused address from the frame once there
+};
+static_assert(sizeof(OrdFrame) == 40, "a frame takes the room of one term");
+
+// The ordinal ctx[inner]. With a null ctx it is inner itself. A value made by
+// this module is canonical: below every frame stands a limit, and below an
+// innermost FRAME_AFTER a single term, so the frames are exactly the steps the
+// engine's expansion takes on the way down.
+struct OrdVal {
+  const OrdFrame* ctx = nullptr;
+  Ord inner;
+};
+
+inline OrdVal OrdVal_plain(Ord a) { return OrdVal{nullptr, a}; }
+inline int OrdVal_iszero(OrdVal v) { return !v.ctx && v.inner.count == 0; }
+inline int OrdVal_issucc(OrdVal v) { return !v.ctx && Ord_issucc(v.inner); }
+
+// The plain ordinal, built with MemStack_alloc and sharing the frames' and the
+// inner part's arrays: term for term what the engine's expansion makes.
+Ord OrdVal_materialize(OrdVal v);
+// Ord_compare of the two ordinals; walks only what lies below the frames the
+// two share.
+int32_t OrdVal_compare(OrdVal a, OrdVal b);
+// Ord_category of the ordinal, read from the outer frames and the inner part.
+uint32_t OrdVal_category(OrdVal v);
+// elems[0 .. n-1] = alpha[0 .. n-1], the elements of Ord_fundseq as values
+// that share alpha's frames and one chain of new frames. alpha: a limit in
+// normal form or I (canonical); n >= 1. Frames and term arrays come from
+// MemStack_bytes / MemStack_alloc (the caller sets a region); nothing is
+// released here. Not reentrant.
+void OrdVal_fundseq(OrdVal alpha, uint32_t n, OrdVal* elems);
