@@ -305,6 +305,12 @@ const OrdFrame* expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, uin
   return ctx;
 }
 
+// The frame of c's chain at depth d (1 <= d <= c->depth).
+const OrdFrame* below_on_chain(const OrdFrame* c, uint32_t d) {
+  while (c->depth > d) c = c->up;
+  return c;
+}
+
 }  // namespace
 
 Ord OrdVal_materialize(OrdVal v) { return wrap_until(v.ctx, nullptr, v.inner); }
@@ -333,6 +339,87 @@ int32_t OrdVal_compare(OrdVal a, OrdVal b) {
   ta.assign(below_a.rbegin(), below_a.rend());
   tb.assign(below_b.rbegin(), below_b.rend());
   return view_compare(View{ta.data(), uint32_t(ta.size()), a.inner}, View{tb.data(), uint32_t(tb.size()), b.inner});
+}
+
+namespace {
+// The steps of the last bound, by depth below lower's frames (0: lower's level).
+std::vector<OrdValStep> bound_steps;
+}  // namespace
+
+OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
+  const uint32_t top = lower.ctx ? lower.ctx->depth : 0;
+  OrdValBound b{ctx, lower, false, top, top, 0};
+  below_a.clear();
+  const OrdFrame* f = ctx;
+  while (f && f->depth > top) {
+    below_a.push_back(f);
+    f = f->up;
+  }
+  if (f != lower.ctx) return b;
+  b.walked = true;
+  // Down the frames from the outermost below lower's, with lower's plain part
+  // beside them: C[x] against L level by level, as Ord_compare would go.
+  Ord L = lower.inner;
+  int32_t tie = 0;
+  bound_steps.clear();
+  bound_steps.push_back(OrdValStep{L, 0});
+  for (size_t k = below_a.size(); k-- > 0;) {
+    const OrdFrame* g = below_a[k];
+    int32_t decided = 0;
+    if (g->kind == FRAME_AFTER) {
+      const Ord h = g->part;
+      for (uint32_t i = 0; i < h.count && !decided; i++) {
+        if (i == L.count) {
+          decided = 1;
+          break;
+        }
+        const OrdTerm &s = h.terms[i], &t = L.terms[i];
+        int32_t r = Ord_compareterm(s, t);
+        if (r == 0 && s.coef != t.coef) r = s.coef < t.coef ? -1 : 1;
+        decided = r;
+      }
+      if (!decided) L = Ord{L.count - h.count, L.terms + h.count};
+    } else if (L.count == 0) {
+      // One term of coefficient 1 around x: psi_part(x) or psi_x(0).
+      decided = 1;
+    } else {
+      const OrdTerm& t = L.terms[0];
+      int32_t level_tie = (t.coef > 1 || L.count > 1) ? -1 : 0;
+      if (OrdTerm_isI(t)) {
+        decided = -1;
+      } else if (g->kind == FRAME_ARG) {
+        decided = Ord_compare(g->part, t.sub);
+        L = t.arg;
+      } else {
+        if (t.arg.count != 0) level_tie = -1;
+        L = t.sub;
+      }
+      if (level_tie != 0) tie = level_tie;
+    }
+    if (decided) {
+      b.decided = decided;
+      return b;
+    }
+    b.reached = g->depth;
+    bound_steps.push_back(OrdValStep{L, tie});
+  }
+  return b;
+}
+
+int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a) {
+  if (!b.walked) return OrdVal_compare(a, b.lower);
+  const uint32_t d = a.ctx ? a.ctx->depth : 0;
+  // a must stand in a frame of the walked chain: the one at its depth.
+  if (d < b.top || d > (b.ctx ? b.ctx->depth : 0)) return OrdVal_compare(a, b.lower);
+  const OrdFrame* on = b.ctx;
+  if (a.ctx != on) {
+    on = d ? below_on_chain(b.ctx, d) : nullptr;
+    if (a.ctx != on) return OrdVal_compare(a, b.lower);
+  }
+  if (d > b.reached) return b.decided;
+  const OrdValStep& st = bound_steps[d - b.top];
+  int32_t r = Ord_compare(a.inner, st.rest);
+  return r != 0 ? r : st.tie;
 }
 
 uint32_t OrdVal_category(OrdVal v) {

@@ -44,6 +44,27 @@ Ord OrdVal_materialize(OrdVal v);
 // Ord_compare of the two ordinals; walks only what lies below the frames the
 // two share.
 int32_t OrdVal_compare(OrdVal a, OrdVal b);
+// Many values in one frame chain against one lower end, the chain walked once:
+// what the part of lower below the chain's frames is, and how the comparison
+// ends when an inner part equals it.
+// Values in frames of that chain below lower's (canonical elements whose
+// innermost frames were popped) are served from the same walk.
+struct OrdValStep {
+  Ord rest;     // the part of lower beside this depth's inner part
+  int32_t tie;  // the result for an inner part equal to rest
+};
+struct OrdValBound {
+  const OrdFrame* ctx;
+  OrdVal lower;
+  bool walked;       // lower.ctx lies on ctx's chain, so the walk applies
+  uint32_t top;      // depth of lower.ctx (0 for none)
+  uint32_t reached;  // the walk's steps are valid for depths top .. reached
+  int32_t decided;   // below reached every value compares so with lower
+};
+// The walk's steps live in a reused list: one bound at a time.
+OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower);
+// OrdVal_compare(a, b.lower), quick when a.ctx is on b.ctx's chain.
+int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a);
 // Ord_category of the ordinal, read from the outer frames and the inner part.
 uint32_t OrdVal_category(OrdVal v);
 // elems[0 .. n-1] = alpha[0 .. n-1], the elements of Ord_fundseq as values

@@ -60,9 +60,13 @@ void valseq_free(ValSeq& s) {
   s = ValSeq{};
 }
 
+// The elements share one frame chain (but for the first, often 0): the walk
+// down it beside lower is done once for all of them.
 uint32_t skipped(const ValSeq& s, OrdVal lower, uint32_t t) {
+  if (t == 0) return 0;
+  const OrdValBound b = OrdVal_bound(s.elems[t > 1 ? 1 : 0].ctx, lower);
   uint32_t i = 0;
-  while (i < t && OrdVal_compare(s.elems[i], lower) <= 0) i++;
+  while (i < t && OrdVal_compare_bound(b, s.elems[i]) <= 0) i++;
   return i;
 }
 

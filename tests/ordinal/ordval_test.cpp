@@ -109,6 +109,16 @@ void run_descent(const Descent& d) {
       }
       TermRegion_release(&scratch);
     }
+    // One walk down the shared chain beside a lower end serves every element.
+    {
+      std::vector<Met> lowers{Met{my_lower, lower}};
+      for (int k = 0; k < 3 && !met.empty(); k++) lowers.push_back(met[rng() % met.size()]);
+      for (const Met& l : lowers) {
+        const OrdValBound b = OrdVal_bound(mine[n > 1 ? 1 : 0].ctx, l.mine);
+        for (uint32_t i = 0; i < n; i++)
+          ASSERT_EQ(OrdVal_compare_bound(b, mine[i]), Ord_compare(ref.elems[i], l.ref)) << "step " << step << " element " << i;
+      }
+    }
     // Texts under all 64 rows for the first, one middle and the last element.
     for (uint32_t i : {0u, n / 2, n - 1}) {
       current_region = &scratch;
