@@ -12,8 +12,29 @@ namespace {
 
 uint64_t frame_serial = 0;
 
+// Frames are taken from blocks of the current region, a few at first and more
+// as a long descent goes on; an expansion starts a new block (the region may
+// differ), leaving the rest of the last one unused.
+constexpr uint32_t FRAME_BLOCK_FIRST = 8;
+constexpr uint32_t FRAME_BLOCK_MAX = 512;
+OrdFrame* frame_block = nullptr;
+uint32_t frame_block_left = 0;
+uint32_t frame_block_next = FRAME_BLOCK_FIRST;
+
+void frames_restart() {
+  frame_block = nullptr;
+  frame_block_left = 0;
+  frame_block_next = FRAME_BLOCK_FIRST;
+}
+
 const OrdFrame* new_frame(const OrdFrame* up, uint32_t kind, Ord part) {
-  OrdFrame* f = static_cast<OrdFrame*>(MemStack_bytes(sizeof(OrdFrame)));
+  if (frame_block_left == 0) {
+    frame_block = static_cast<OrdFrame*>(MemStack_bytes(uint32_t(sizeof(OrdFrame)) * frame_block_next));
+    frame_block_left = frame_block_next;
+    if (frame_block_next < FRAME_BLOCK_MAX) frame_block_next *= 2;
+  }
+  OrdFrame* f = frame_block++;
+  frame_block_left--;
   f->up = up;
   f->depth = up ? up->depth + 1 : 1;
   f->kind = kind;
@@ -209,11 +230,17 @@ uint32_t view_category(View a) {
 
 // The frames of the last chain read, outermost first, with their serials: the
 // next chain read is mostly a near relative, found again from where the two part.
-std::vector<const OrdFrame*> path;
-std::vector<uint64_t> path_serial;
+struct PathCache {
+  std::vector<const OrdFrame*> path;
+  std::vector<uint64_t> path_serial;
+};
+// One for the categories of the leaves, one for the expansions between them.
+PathCache leaf_paths, expansion_paths;
 std::vector<const OrdFrame*> scratch;
 
-const OrdFrame* const* top_down(const OrdFrame* c) {
+const OrdFrame* const* top_down(PathCache& pc, const OrdFrame* c) {
+  std::vector<const OrdFrame*>& path = pc.path;
+  std::vector<uint64_t>& path_serial = pc.path_serial;
   scratch.clear();
   const OrdFrame* f = c;
   while (f && !(f->depth <= path.size() && path[f->depth - 1] == f && path_serial[f->depth - 1] == f->serial)) {
@@ -293,7 +320,7 @@ const OrdFrame* expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, uin
   for (; g; g = g->up) {
     if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
     if (g->kind == FRAME_SUB) {
-      if (!td) td = top_down(base);
+      if (!td) td = top_down(expansion_paths, base);
       const View x{td + g->depth, base->depth - g->depth, levels[0]};
       if (view_compare(x, plain_view(nu)) < 0) break;
     }
@@ -361,8 +388,9 @@ OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
   // beside them: C[x] against L level by level, as Ord_compare would go.
   Ord L = lower.inner;
   int32_t tie = 0;
-  bound_steps.clear();
-  bound_steps.push_back(OrdValStep{L, 0});
+  if (bound_steps.size() < below_a.size() + 1) bound_steps.resize(below_a.size() + 1);
+  OrdValStep* step = bound_steps.data();
+  *step++ = OrdValStep{L, 0};
   for (size_t k = below_a.size(); k-- > 0;) {
     const OrdFrame* g = below_a[k];
     int32_t decided = 0;
@@ -401,7 +429,7 @@ OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
       return b;
     }
     b.reached = g->depth;
-    bound_steps.push_back(OrdValStep{L, tie});
+    *step++ = OrdValStep{L, tie};
   }
   return b;
 }
@@ -424,10 +452,11 @@ int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a) {
 
 uint32_t OrdVal_category(OrdVal v) {
   if (!v.ctx) return Ord_category(v.inner);
-  return view_category(View{top_down(v.ctx), v.ctx->depth, v.inner});
+  return view_category(View{top_down(leaf_paths, v.ctx), v.ctx->depth, v.inner});
 }
 
 void OrdVal_fundseq(OrdVal alpha, uint32_t n, OrdVal* elems) {
+  frames_restart();
   levels.clear();
   std::vector<Ord> inner(n);
   const OrdFrame* ctx = expand(alpha.ctx, alpha.ctx, alpha.inner, n, inner.data());
