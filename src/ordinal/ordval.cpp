@@ -369,24 +369,44 @@ int32_t OrdVal_compare(OrdVal a, OrdVal b) {
 }
 
 namespace {
-// The steps of the last bound, by depth below lower's frames (0: lower's level).
+// The steps of the last bound, by depth below the frames shared with lower
+// (0: their level), and lower's part built below them when in another branch.
 std::vector<OrdValStep> bound_steps;
+TermRegion bound_region;
 }  // namespace
 
 OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
-  const uint32_t top = lower.ctx ? lower.ctx->depth : 0;
-  OrdValBound b{ctx, lower, false, top, top, 0};
+  TermRegion_release(&bound_region);
+  uint32_t top = lower.ctx ? lower.ctx->depth : 0;
   below_a.clear();
   const OrdFrame* f = ctx;
   while (f && f->depth > top) {
     below_a.push_back(f);
     f = f->up;
   }
-  if (f != lower.ctx) return b;
-  b.walked = true;
-  // Down the frames from the outermost below lower's, with lower's plain part
-  // beside them: C[x] against L level by level, as Ord_compare would go.
   Ord L = lower.inner;
+  if (f != lower.ctx) {
+    // lower stands in another branch (an expansion made again since): from
+    // the frame the two chains share, lower is built as a plain ordinal.
+    const OrdFrame* x = lower.ctx;
+    while (x && (!f || x->depth > f->depth)) x = x->up;
+    while (x != f) {
+      below_a.push_back(f);
+      f = f->up;
+      x = x->up;
+    }
+    MemStack* arena = current_memstack;
+    TermRegion* outer = current_region;
+    current_memstack = nullptr;
+    current_region = &bound_region;
+    L = wrap_until(lower.ctx, f, lower.inner);
+    current_region = outer;
+    current_memstack = arena;
+    top = f ? f->depth : 0;
+  }
+  OrdValBound b{ctx, lower, top, top, 0};
+  // Down the frames from the outermost below the shared ones, with lower's
+  // plain part beside them: C[x] against L level by level, as Ord_compare goes.
   int32_t tie = 0;
   if (bound_steps.size() < below_a.size() + 1) bound_steps.resize(below_a.size() + 1);
   OrdValStep* step = bound_steps.data();
@@ -435,7 +455,6 @@ OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
 }
 
 int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a) {
-  if (!b.walked) return OrdVal_compare(a, b.lower);
   const uint32_t d = a.ctx ? a.ctx->depth : 0;
   // a must stand in a frame of the walked chain: the one at its depth.
   if (d < b.top || d > (b.ctx ? b.ctx->depth : 0)) return OrdVal_compare(a, b.lower);

@@ -56,12 +56,12 @@ struct OrdValStep {
 struct OrdValBound {
   const OrdFrame* ctx;
   OrdVal lower;
-  bool walked;       // lower.ctx lies on ctx's chain, so the walk applies
-  uint32_t top;      // depth of lower.ctx (0 for none)
+  uint32_t top;      // depth of the innermost frame ctx shares with lower.ctx (0 for none)
   uint32_t reached;  // the walk's steps are valid for depths top .. reached
   int32_t decided;   // below reached every value compares so with lower
 };
-// The walk's steps live in a reused list: one bound at a time.
+// The walk's steps live in a reused list (and a part of lower, when it stands
+// in another branch, in a reused region): one bound at a time.
 OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower);
 // OrdVal_compare(a, b.lower), quick when a.ctx is on b.ctx's chain.
 int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a);
