@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/parse.h"
+#include "core/bigstack.h"
 #include "core/memstack.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
@@ -137,8 +138,7 @@ Columns band(Segment view, bool cached, bool reference) {
 
 class BandTour : public ::testing::TestWithParam<Tour> {};
 
-TEST_P(BandTour, SameBandColumnsAsThePlainRecursion) {
-  const Tour& tour = GetParam();
+void band_tour(const Tour& tour) {
   const int W = 1280;
   CalcParse p = calc_parse(tour.target, std::strlen(tour.target));
   ASSERT_TRUE(p.ok) << p.message;
@@ -171,6 +171,12 @@ TEST_P(BandTour, SameBandColumnsAsThePlainRecursion) {
   LongReal_free(left);
   LongReal_free(right);
   Ord_free(p.value);
+}
+
+// The engine's recursion at 10^150 goes thousands of levels deep.
+TEST_P(BandTour, SameBandColumnsAsThePlainRecursion) {
+  Tour tour = GetParam();
+  run_with_big_stack([](void* t) { band_tour(*static_cast<Tour*>(t)); }, &tour);
 }
 
 const Tour tours[] = {
