@@ -3,7 +3,8 @@
 // the elements of fundamental sequences. All elements of one expansion share
 // one frame chain, which extends the chain of the ordinal expanded, so a new
 // element costs what changes and two values compare below what they share.
-// Owns a reused work list and a cached top-down copy of the last chain read.
+// Owns reused work lists, the block frames are taken from, top-down copies of
+// the chains last read, and the steps (and scratch region) of the last bound.
 #pragma once
 #include <cstdint>
 
