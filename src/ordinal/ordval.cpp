@@ -262,56 +262,57 @@ const OrdFrame* const* top_down(PathCache& pc, const OrdFrame* c) {
 std::vector<Ord> levels;
 std::vector<const OrdFrame*> below_a, below_b;
 
-const OrdFrame* expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, uint32_t n, Ord* e) {
+// Finds where alpha's expansion ends and fills st (but for length and last).
+void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
   levels.push_back(alpha);
   const OrdTerm& first = alpha.terms[0];
+  st->ctx = ctx;
 
   // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
   if (OrdTerm_isI(first)) {
-    e[0] = Ord_natural(1);
-    for (uint32_t i = 1; i < n; i++) e[i] = Ord_oneterm(1, e[i - 1], Ord{});
-    return ctx;
+    st->kind = ORDSEQ_I;
+    return;
   }
   // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
   if (alpha.count >= 2) {
     const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
-    return expand(base, f, Ord{1, alpha.terms + alpha.count - 1}, n, e);
+    return expand(base, f, Ord{1, alpha.terms + alpha.count - 1}, st);
   }
   const Ord nu = first.sub, beta = first.arg;
   // (t.k)[i] = t.(k-1) + t[i].
   if (first.coef >= 2) {
     const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
-    return expand(base, f, Ord_oneterm(1, nu, beta), n, e);
+    return expand(base, f, Ord_oneterm(1, nu, beta), st);
   }
   if (beta.count != 0) {
     // psi_nu(beta' + 1)[i] = psi_nu(beta').i
     if (Ord_issucc(beta)) {
-      Ord p = Ord_pred(beta);
-      e[0] = Ord{};
-      for (uint32_t i = 1; i < n; i++) e[i] = Ord_oneterm(i, nu, p);
-      return ctx;
+      st->kind = ORDSEQ_SUCC;
+      st->nu = nu;
+      st->p = Ord_pred(beta);
+      return;
     }
     // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
-    return expand(base, new_frame(ctx, FRAME_ARG, nu), beta, n, e);
+    return expand(base, new_frame(ctx, FRAME_ARG, nu), beta, st);
   }
   // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
-  if (Ord_islimit(nu)) return expand(base, new_frame(ctx, FRAME_SUB, Ord{}), nu, n, e);
+  if (Ord_islimit(nu)) return expand(base, new_frame(ctx, FRAME_SUB, Ord{}), nu, st);
 
   // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
   // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
   // function of the part of the chain just below E. E is looked for in the
   // inner part first, then in the frames around it.
-  const Ord p = Ord_pred(nu);
+  st->kind = ORDSEQ_HOLE;
+  st->p = Ord_pred(nu);
   int64_t j = int64_t(levels.size()) - 1;
   for (; j >= 0; j--) {
     const Ord& c = levels[size_t(j)];
     if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
   }
   if (j >= 0) {
-    const Ord f = Ord_holefn_shared(levels[size_t(j + 1)]);
-    e[0] = Ord{};
-    for (uint32_t i = 1; i < n; i++) e[i] = Ord_oneterm(1, p, Ord_fill_shared(f, e[i - 1]));
-    return ctx;
+    st->f = Ord_holefn_shared(levels[size_t(j + 1)]);
+    st->base = st->stop = nullptr;
+    return;
   }
   // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
   // level is psi_part(...); a SUB level is Omega_x with x the level below.
@@ -326,10 +327,18 @@ const OrdFrame* expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, uin
     }
   }
   // F: the frames from base out to E around the hole function of the inner part.
-  const Ord f = Ord_holefn_shared(levels[0]);
-  e[0] = Ord{};
-  for (uint32_t i = 1; i < n; i++) e[i] = Ord_oneterm(1, p, wrap_until(base, g, Ord_fill_shared(f, e[i - 1])));
-  return ctx;
+  st->f = Ord_holefn_shared(levels[0]);
+  st->base = base;
+  st->stop = g;
+}
+
+// Element i's inner part from element i-1's (prev; unused for i = 0).
+Ord next_inner(const OrdValSeq& st, uint32_t i, Ord prev) {
+  switch (st.kind) {
+    case ORDSEQ_I: return i == 0 ? Ord_natural(1) : Ord_oneterm(1, prev, Ord{});
+    case ORDSEQ_SUCC: return i == 0 ? Ord{} : Ord_oneterm(i, st.nu, st.p);
+    default: return i == 0 ? Ord{} : Ord_oneterm(1, st.p, wrap_until(st.base, st.stop, Ord_fill_shared(st.f, prev)));
+  }
 }
 
 // The frame of c's chain at depth d (1 <= d <= c->depth).
@@ -474,11 +483,24 @@ uint32_t OrdVal_category(OrdVal v) {
   return view_category(View{top_down(leaf_paths, v.ctx), v.ctx->depth, v.inner});
 }
 
-void OrdVal_fundseq(OrdVal alpha, uint32_t n, OrdVal* elems) {
+void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) {
   frames_restart();
   levels.clear();
-  std::vector<Ord> inner(n);
-  const OrdFrame* ctx = expand(alpha.ctx, alpha.ctx, alpha.inner, n, inner.data());
+  *st = OrdValSeq{};
+  expand(alpha.ctx, alpha.ctx, alpha.inner, st);
   levels.clear();
-  for (uint32_t i = 0; i < n; i++) elems[i] = canonical(ctx, inner[i]);
+}
+
+void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems) {
+  for (uint32_t i = st->length; i < n; i++) {
+    st->last = next_inner(*st, i, st->last);
+    elems[i] = canonical(st->ctx, st->last);
+  }
+  if (n > st->length) st->length = n;
+}
+
+void OrdVal_fundseq(OrdVal alpha, uint32_t n, OrdVal* elems) {
+  OrdValSeq st;
+  OrdVal_fundseq_start(alpha, &st);
+  OrdVal_fundseq_more(&st, n, elems);
 }

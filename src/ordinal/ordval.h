@@ -68,6 +68,31 @@ OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower);
 int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a);
 // Ord_category of the ordinal, read from the outer frames and the inner part.
 uint32_t OrdVal_category(OrdVal v);
+// Where an expansion ends: the kind of its innermost limit, with what makes
+// each next element from the one before, so that more elements follow later
+// without walking down again. Its parts live where the expansion's frames do.
+enum : uint32_t {
+  ORDSEQ_I = 0,     // 1, Omega_1, Omega_Omega_1, ...
+  ORDSEQ_SUCC = 1,  // 0, psi_nu(p), psi_nu(p).2, ...
+  ORDSEQ_HOLE = 2,  // 0, psi_p(F[0]), psi_p(F[psi_p(F[0])]), ...
+};
+struct OrdValSeq {
+  const OrdFrame* ctx = nullptr;  // the elements' frames (before canonical popping)
+  uint32_t kind = ORDSEQ_I;
+  Ord nu;                         // SUCC: the subscript
+  Ord p;                          // SUCC: the argument's predecessor; HOLE: mu
+  Ord f;                          // HOLE: the hole function of the inner part
+  const OrdFrame* base = nullptr; // HOLE: F also wraps in the frames from base
+  const OrdFrame* stop = nullptr; //   out to stop (equal: none)
+  Ord last;                       // the last element's inner part as made
+  uint32_t length = 0;            // elements made so far
+};
+// OrdVal_fundseq in two steps: start walks down alpha (frames and term arrays
+// from the current region, as below); more makes elems[st->length .. n-1]
+// (the same values OrdVal_fundseq gives) in the current region, which must be
+// the one start used or one that lives as long.
+void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st);
+void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems);
 // elems[0 .. n-1] = alpha[0 .. n-1], the elements of Ord_fundseq as values
 // that share alpha's frames and one chain of new frames. alpha: a limit in
 // normal form or I (canonical); n >= 1. Frames and term arrays come from

@@ -149,6 +149,7 @@ void memo_clear(LeafMemo* m) {
 
 struct CacheNode {
   ValSeq seq;                     // seq.length elements of this interval's upper (0: none yet)
+  OrdValSeq state;                // where the expansion ends, for more elements later
   std::vector<LeafMemo> memo;     // by element index, for the element as a lower end
   std::vector<CacheNode*> child;  // by element index of the upper
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
@@ -206,15 +207,17 @@ void node_ensure(CacheNode* node, OrdVal upper, OrdVal lower, uint32_t t) {
   if (want < grown) want = grown;
   TermRegion* outer = current_region;
   current_region = &node->region;
-  ValSeq s = fetch_in_region(upper, want);
+  // The first expansion walks down upper; later ones only add elements after
+  // the last, so the kept ones (and what children share with them) stay.
+  if (node->seq.length == 0) OrdVal_fundseq_start(upper, &node->state);
+  node->seq.elems = static_cast<OrdVal*>(std::realloc(node->seq.elems, sizeof(OrdVal) * want));
+  OrdVal_fundseq_more(&node->state, want, node->seq.elems);
+  node->seq.length = want;
   current_region = outer;
   current_memstack = arena;
-  // Children keep what they share with the old elements: it stays in the region.
-  valseq_free(node->seq);
-  node->seq = s;
   if (node->child.size() < want) node->child.resize(want, nullptr);
   if (node->memo.size() < want) node->memo.resize(want);
-  node->skip = skipped(s, lower, want);
+  node->skip = skipped(node->seq, lower, want);
 }
 
 CacheNode* node_child(CacheNode* node, uint32_t k) {

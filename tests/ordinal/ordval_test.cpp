@@ -109,6 +109,20 @@ void run_descent(const Descent& d) {
       }
       TermRegion_release(&scratch);
     }
+    // Made in two steps (as a kept expansion grows), the elements are the same.
+    {
+      std::vector<OrdVal> grown(n);
+      OrdValSeq st;
+      current_region = &region;
+      OrdVal_fundseq_start(my_upper, &st);
+      OrdVal_fundseq_more(&st, n / 2 + 1, grown.data());
+      OrdVal_fundseq_more(&st, n, grown.data());
+      current_region = &scratch;
+      for (uint32_t i = 0; i < n; i++)
+        ASSERT_TRUE(same_terms(OrdVal_materialize(grown[i]), ref.elems[i])) << "grown, step " << step << " element " << i;
+      current_region = nullptr;
+      TermRegion_release(&scratch);
+    }
     // One walk down the shared chain beside a lower end serves every element.
     {
       std::vector<Met> lowers{Met{my_lower, lower}};
