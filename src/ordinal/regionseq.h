@@ -1,7 +1,8 @@
-// Fundamental sequences as the plotter takes them: the elements of Ord_fundseq,
-// built with every term array from the allocator's current arena or region and
-// none owned one by one, so the caller drops them all at once. The hole
-// functions copy only the path to the hole and share everything beside it.
+// Fundamental sequences as plain ordinals built in a region: the elements of
+// Ord_fundseq, with every term array from the allocator's current arena or
+// region and none owned one by one, so the caller drops them all at once. The
+// hole functions copy only the path to the hole and share everything beside
+// it; the plotter's values (ordinal/ordval.h) fill them the same way.
 // Owns a reused work list (the chain of the running expansion).
 #pragma once
 #include <cstdint>

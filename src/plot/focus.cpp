@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/memstack.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
 #include "plot/notation.h"
@@ -50,28 +51,48 @@ float wrapped_reach(int32_t W, int32_t H) {
 
 // An ordinal kept from the run: what the plot keeps beside it (null without
 // the cache; valid until the frame's sweep, which comes after drawfocus). A
-// kept ordinal stays alive until that sweep too, so it is borrowed instead of
-// deep-copied; only copies are released.
+// kept ordinal stays alive until that sweep too, so it is borrowed as the plot
+// holds it and built as a plain ordinal in the record's own region once the
+// run is over; without a memo it is deep-copied.
 struct Kept {
   Ord ord;
+  OrdVal value;
   LeafMemo* memo = nullptr;
   bool borrowed = false;
   bool any = false;
+  TermRegion region;
 };
 Kept best;    // nearest start (focusord mirrors best.ord)
 Kept holder;  // the leaf whose interval holds the centre
 
 void release(Kept* k) {
   if (!k->borrowed) Ord_free(k->ord);
+  TermRegion_release(&k->region);
   *k = Kept{};
 }
 
-void keep(Kept* k, Ord lower) {
+// Takes the current leaf's lower end.
+void keep(Kept* k) {
   release(k);
   k->memo = segment_leaf_memo;
   k->borrowed = k->memo != nullptr;
-  k->ord = k->borrowed ? lower : Ord_copy(lower);
+  if (k->borrowed)
+    k->value = segment_leaf_value();
+  else
+    k->ord = Ord_copy(segment_leaf_lower());
   k->any = true;
+}
+
+// A borrowed value as a plain ordinal, its arrays in the record's region.
+void build(Kept* k) {
+  if (!k->any || !k->borrowed) return;
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = &k->region;
+  k->ord = OrdVal_materialize(k->value);
+  current_region = outer;
+  current_memstack = arena;
 }
 
 void run(float cx, Segment view) {
@@ -84,6 +105,9 @@ void run(float cx, Segment view) {
   column.left = cx;
   column.right = cx + 1.0f;
   plotline(focusleaf, column);
+  build(&best);
+  build(&holder);
+  focusord = best.ord;
 }
 
 void finish() {
@@ -102,13 +126,12 @@ void focusleaf(Segment seg) {
   LongReal_free(d);
   if (dist < focusdist) {
     focusdist = dist;
-    keep(&best, seg.lower);
-    focusord = best.ord;
+    keep(&best);
   }
   // The interval [lo, hi) holding the middle of the column; the right end of
   // the line holds everything after it.
   const bool end = !LongReal_lt(seg.lo, seg.hi) && !LongReal_lt(seg.hi, seg.lo);
-  if (LongReal_led(seg.lo, m) && (end || LongReal_gtd(seg.hi, m))) keep(&holder, seg.lower);
+  if (LongReal_led(seg.lo, m) && (end || LongReal_gtd(seg.hi, m))) keep(&holder);
 }
 
 void drawfocus(float cx, Segment view) {

@@ -35,7 +35,6 @@ constexpr float NAME_FIT_MARGIN = 4.0f;
 }  // namespace
 
 void labelleaf(Segment seg) {
-  LeafMemo* memo = segment_leaf_memo;
   uint32_t L = font_line_height;
   float margin = float(CULL_MARGIN_LINES * L);
   if (LongReal_ltd(seg.lo, double(seg.left - margin)) || LongReal_ged(seg.lo, double(seg.right + margin))) return;
@@ -49,13 +48,13 @@ void labelleaf(Segment seg) {
     L = font_line_height;
     const float pen = x - float(L / 4);
     // Nothing of a label shows right of the window: the text need not reach further.
-    char* text = segment_memo_display(memo, seg.lower, row.flag, float(window_width) - pen, &kept);
+    char* text = segment_leaf_display(row.flag, float(window_width) - pen, &kept);
     y -= float((3 * L) / 2);
     text_draw_alone(text, LABEL_COLOUR, pen, y);
     if (!kept) std::free(text);
   }
   bool kept = false;
-  char* plain = segment_memo_markup(memo, seg.lower, &kept);
+  char* plain = segment_leaf_markup(&kept);
   for (int k = 7; k >= 0; k--) {
     if (std::strcmp(plain, namedordinals[k].notation) != 0) continue;
     font_select_named("legend");

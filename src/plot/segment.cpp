@@ -16,7 +16,9 @@
 #include "ordinal/fundseq.h"
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
-#include "ordinal/regionseq.h"
+#include "ordinal/ordval.h"
+#include "plot/focus.h"
+#include "plot/labels.h"
 #include "plot/strip.h"
 #include "text/draw.h"
 #include "text/text_state.h"
@@ -44,9 +46,27 @@ int32_t wall_this_run = 0;
 LongReal next_cut(LongReal hi, LongReal p) { return LongReal_lincomb(hi, p, CUT_NEAR, CUT_FAR); }
 
 
-uint32_t skipped(const FundSeq& s, Ord lower, uint32_t t) {
+// An interval's expansion: values sharing their context, or with the engine
+// as the reference the engine's own record, whose elements they wrap.
+struct ValSeq {
+  OrdVal* elems = nullptr;  // length elements; a heap block
+  uint32_t length = 0;
+  FundSeq engine{};         // the engine's record (reference runs only)
+};
+
+void valseq_free(ValSeq& s) {
+  std::free(s.elems);
+  if (s.engine.elems) FundSeq_free(s.engine);
+  s = ValSeq{};
+}
+
+// The elements share one frame chain (but for the first, often 0): the walk
+// down it beside lower is done once for all of them.
+uint32_t skipped(const ValSeq& s, OrdVal lower, uint32_t t) {
+  if (t == 0) return 0;
+  const OrdValBound b = OrdVal_bound(s.elems[t > 1 ? 1 : 0].ctx, lower);
   uint32_t i = 0;
-  while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
+  while (i < t && OrdVal_compare_bound(b, s.elems[i]) <= 0) i++;
   return i;
 }
 
@@ -128,13 +148,13 @@ void memo_clear(LeafMemo* m) {
 }
 
 struct CacheNode {
-  FundSeq seq;                    // seq.length elements of this interval's upper (0: none yet)
+  ValSeq seq;                     // seq.length elements of this interval's upper (0: none yet)
+  OrdValSeq state;                // where the expansion ends, for more elements later
   std::vector<LeafMemo> memo;     // by element index, for the element as a lower end
-  std::vector<FundSeq> retired;   // shorter earlier sequences that children still share arrays with
   std::vector<CacheNode*> child;  // by element index of the upper
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
   uint64_t stamp = 0;             // generation of the last visit
-  TermRegion region;              // the term arrays of seq and retired, dropped at once
+  TermRegion region;              // the frames and term arrays of every sequence made, dropped at once
 };
 
 CacheNode* cache_root = nullptr;
@@ -142,19 +162,11 @@ Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
 LeafMemo zero_memo, top_memo;  // the lower ends 0 and psi_0(I) of the whole line
 uint64_t cache_generation = 1;
 
-// The term arrays of a kept sequence live in its node's region: only the
-// element block and the owned list are released one by one.
-void kept_seq_free(FundSeq& s) {
-  std::free(s.elems);
-  GrowArray_release(&s.owned);
-  s = FundSeq{};
-}
-
 void node_free(CacheNode* node) {
   if (!node) return;
-  for (CacheNode* c : node->child) node_free(c);  // children share the parent's arrays
-  if (node->seq.length) kept_seq_free(node->seq);
-  for (FundSeq& s : node->retired) kept_seq_free(s);
+  for (CacheNode* c : node->child) node_free(c);  // children share the parent's frames and arrays
+  // The frames and term arrays live in the region: only the element block goes one by one.
+  valseq_free(node->seq);
   TermRegion_release(&node->region);
   for (LeafMemo& m : node->memo) memo_clear(&m);
   delete node;
@@ -173,19 +185,19 @@ void node_sweep(CacheNode* node, uint64_t keep) {
   }
 }
 
-// The first n elements of upper with every term array in the current region
-// (or the active arena): a kept sequence and a plain run's sequence alike are
+// The first n elements of upper with every frame and term array in the
+// current region: a kept sequence and a plain run's sequence alike are
 // dropped with their region, and own nothing one by one.
-FundSeq fetch_in_region(Ord upper, uint32_t n) {
-  FundSeq s{};
-  s.elems = static_cast<Ord*>(std::calloc(n ? n : 1, sizeof(Ord)));
+ValSeq fetch_in_region(OrdVal upper, uint32_t n) {
+  ValSeq s{};
+  s.elems = static_cast<OrdVal*>(std::calloc(n ? n : 1, sizeof(OrdVal)));
   s.length = n;
-  Ord_fundseq_region(upper, n, s.elems);
+  OrdVal_fundseq(upper, n, s.elems);
   return s;
 }
 
 // At least t elements of upper in the node, and the skip count over them.
-void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
+void node_ensure(CacheNode* node, OrdVal upper, OrdVal lower, uint32_t t) {
   if (node->seq.length >= t) return;
   MemStack* arena = current_memstack;
   current_memstack = nullptr;
@@ -195,14 +207,17 @@ void node_ensure(CacheNode* node, Ord upper, Ord lower, uint32_t t) {
   if (want < grown) want = grown;
   TermRegion* outer = current_region;
   current_region = &node->region;
-  FundSeq s = fetch_in_region(upper, want);
+  // The first expansion walks down upper; later ones only add elements after
+  // the last, so the kept ones (and what children share with them) stay.
+  if (node->seq.length == 0) OrdVal_fundseq_start(upper, &node->state);
+  node->seq.elems = static_cast<OrdVal*>(std::realloc(node->seq.elems, sizeof(OrdVal) * want));
+  OrdVal_fundseq_more(&node->state, want, node->seq.elems);
+  node->seq.length = want;
   current_region = outer;
   current_memstack = arena;
-  if (node->seq.length) node->retired.push_back(node->seq);
-  node->seq = s;
   if (node->child.size() < want) node->child.resize(want, nullptr);
   if (node->memo.size() < want) node->memo.resize(want);
-  node->skip = skipped(s, lower, want);
+  node->skip = skipped(node->seq, lower, want);
 }
 
 CacheNode* node_child(CacheNode* node, uint32_t k) {
@@ -213,11 +228,57 @@ CacheNode* node_child(CacheNode* node, uint32_t k) {
 
 void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo);
 
-// Hands a leaf to the callback with its lower end's memo visible.
+// The current leaf's lower end, and its plain form once built (in leaf_region).
+OrdVal leaf_value;
+bool leaf_active = false;
+bool leaf_built = false;
+Ord leaf_plain;
+TermRegion leaf_region;
+
+// Builds a value as a plain ordinal in leaf_region, which the leaf drops.
+Ord build_plain(OrdVal v) {
+  if (!v.ctx) return v.inner;
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = &leaf_region;
+  Ord a = OrdVal_materialize(v);
+  current_region = outer;
+  current_memstack = arena;
+  return a;
+}
+
+Ord leaf_lower() {
+  if (!leaf_built) {
+    leaf_plain = build_plain(leaf_value);
+    leaf_built = true;
+  }
+  return leaf_plain;
+}
+
+// The viewer's leaf passes read the lower end through segment_leaf_* only.
+bool reads_values(SegmentCallback callback) {
+  return callback == bandleaf || callback == labelleaf || callback == focusleaf;
+}
+
+// Hands a leaf to the callback with its lower end's memo and value visible.
 void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
   LeafMemo* outer = segment_leaf_memo;
   segment_leaf_memo = memo;
+  leaf_value = seg.vlower;
+  leaf_active = true;
+  leaf_built = false;
+  if (reads_values(callback)) {
+    seg.lower = Ord{};
+    seg.upper = Ord{};
+  } else {
+    seg.lower = leaf_lower();
+    seg.upper = build_plain(seg.vupper);
+  }
   callback(seg);
+  leaf_active = false;
+  leaf_built = false;
+  TermRegion_release(&leaf_region);
   segment_leaf_memo = outer;
 }
 
@@ -228,11 +289,16 @@ int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
 
 uint32_t segment_leaf_category(Ord lower) {
+  if (!leaf_active) return uint32_t(Ord_category(lower));
   LeafMemo* m = segment_leaf_memo;
-  if (!m) return uint32_t(Ord_category(lower));
-  if (!m->category) m->category = uint32_t(Ord_category(lower));
+  if (!m) return OrdVal_category(leaf_value);
+  if (!m->category) m->category = OrdVal_category(leaf_value);
   return m->category;
 }
+
+OrdVal segment_leaf_value() { return leaf_active ? leaf_value : OrdVal{}; }
+
+Ord segment_leaf_lower() { return leaf_active ? leaf_lower() : Ord{}; }
 
 namespace {
 
@@ -266,18 +332,42 @@ DisplayText display_text(Ord lower, const uint32_t* row, float reach) {
   }
 }
 
-}  // namespace
+// The lower end for a text: given plain, or built from a value when first needed.
+struct Lower {
+  Ord plain;
+  OrdVal value;
+  bool given;
+  bool built = false;
+  TermRegion region;
+  Lower(Ord p, OrdVal v, bool g) : plain(p), value(v), given(g) {}
+  Lower(const Lower&) = delete;
+  Ord get() {
+    if (given) return plain;
+    if (!built) {
+      MemStack* arena = current_memstack;
+      TermRegion* outer = current_region;
+      current_memstack = nullptr;
+      current_region = &region;
+      plain = OrdVal_materialize(value);
+      current_region = outer;
+      current_memstack = arena;
+      built = true;
+    }
+    return plain;
+  }
+  ~Lower() { TermRegion_release(&region); }
+};
 
-char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
+char* memo_markup(LeafMemo* m, Lower& lower, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return name_text(lower);
-  if (!m->plain) m->plain = name_text(lower);
+  if (!m) return name_text(lower.get());
+  if (!m->plain) m->plain = name_text(lower.get());
   return m->plain;
 }
 
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept) {
+char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, float reach, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return display_text(lower, row, reach).text;
+  if (!m) return display_text(lower.get(), row, reach).text;
   uint64_t key = uint64_t(font_line_height) << 8;
   for (int k = 0; k < 6; k++)
     if (row[k]) key |= uint64_t(1) << k;
@@ -285,14 +375,36 @@ char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float re
     if (d.key != key) continue;
     if (d.whole || d.width >= reach + REACH_SLACK) return d.text;
     std::free(d.text);
-    d = display_text(lower, row, reach);
+    d = display_text(lower.get(), row, reach);
     d.key = key;
     return d.text;
   }
-  DisplayText d = display_text(lower, row, reach);
+  DisplayText d = display_text(lower.get(), row, reach);
   d.key = key;
   m->display.push_back(d);
   return d.text;
+}
+
+}  // namespace
+
+char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
+  Lower l(lower, OrdVal{}, true);
+  return memo_markup(m, l, kept);
+}
+
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept) {
+  Lower l(lower, OrdVal{}, true);
+  return memo_display(m, l, row, reach, kept);
+}
+
+char* segment_leaf_markup(bool* kept) {
+  Lower l(Ord{}, leaf_value, false);
+  return memo_markup(segment_leaf_memo, l, kept);
+}
+
+char* segment_leaf_display(const uint32_t* row, float reach, bool* kept) {
+  Lower l(Ord{}, leaf_value, false);
+  return memo_display(segment_leaf_memo, l, row, reach, kept);
 }
 
 void segment_cache_sweep() {
@@ -342,11 +454,14 @@ void plotline(SegmentCallback callback, Segment view) {
   wall_this_run = 0;
   view.lower = Ord{};
   view.upper = top;
+  view.vlower = OrdVal_plain(view.lower);
+  view.vupper = OrdVal_plain(top);
   segment_node(callback, 0, view, root, root ? &zero_memo : nullptr);
 
   Segment end = view;
   end.lo = view.hi;
   end.lower = top;
+  end.vlower = OrdVal_plain(top);
   leaf(callback, end, root ? &top_memo : nullptr);
 
   segment_wall_reached = wall_this_run;
@@ -355,6 +470,8 @@ void plotline(SegmentCallback callback, Segment view) {
 }
 
 void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
+  seg.vlower = OrdVal_plain(seg.lower);
+  seg.vupper = OrdVal_plain(seg.upper);
   segment_node(callback, firstrun, seg, nullptr, nullptr);
 }
 
@@ -362,8 +479,16 @@ namespace {
 
 // A plain run's sequence: in the interval's own region, which its pieces'
 // regions never outlive, or with the engine's own expansion as the reference.
-FundSeq plain_fetch(Ord upper, uint32_t n, TermRegion* region) {
-  if (segment_engine_reference) return segment_fetch(upper, n);
+ValSeq plain_fetch(OrdVal upper, uint32_t n, TermRegion* region) {
+  if (segment_engine_reference) {
+    // The engine's elements are plain, so every upper of a reference run is.
+    ValSeq s{};
+    s.engine = segment_fetch(upper.inner, n);
+    s.elems = static_cast<OrdVal*>(std::calloc(n ? n : 1, sizeof(OrdVal)));
+    s.length = n;
+    for (uint32_t k = 0; k < n; k++) s.elems[k] = OrdVal_plain(s.engine.elems[k]);
+    return s;
+  }
   // Also while an arena is active: the region is dropped as soon as the
   // interval is done, so a deep run reuses a little memory instead of filling
   // the arena with every expansion of the frame.
@@ -371,7 +496,7 @@ FundSeq plain_fetch(Ord upper, uint32_t n, TermRegion* region) {
   TermRegion* outer = current_region;
   current_memstack = nullptr;
   current_region = region;
-  FundSeq s = fetch_in_region(upper, n);
+  ValSeq s = fetch_in_region(upper, n);
   current_region = outer;
   current_memstack = arena;
   return s;
@@ -379,14 +504,9 @@ FundSeq plain_fetch(Ord upper, uint32_t n, TermRegion* region) {
 
 // Releases a plain run's sequence; the region goes too when given (a refetch
 // keeps it, the old elements' arrays stay in it until the interval is done).
-void plain_free(FundSeq& s, TermRegion* region) {
-  if (segment_engine_reference) {
-    FundSeq_free(s);
-  } else {
-    std::free(s.elems);
-    if (region) TermRegion_release(region);
-  }
-  s = FundSeq{};
+void plain_free(ValSeq& s, TermRegion* region) {
+  valseq_free(s);
+  if (region) TermRegion_release(region);
 }
 
 // memo: what is kept of seg.lower, or null without the cache.
@@ -408,7 +528,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
 
   segment_depth++;
   // 0 and successors have no fundamental sequence: a leaf however wide.
-  if (seg.upper.count == 0 || Ord_issucc(seg.upper)) {
+  if (OrdVal_iszero(seg.vupper) || OrdVal_issucc(seg.vupper)) {
     leaf(callback, seg, memo);
     segment_depth--;
     return;
@@ -423,17 +543,17 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   const uint32_t n = count_cuts(base, seg.lo, seg.hi, stop, seg.right);
 
   uint32_t t = n + 2;
-  FundSeq s;
+  ValSeq s;
   uint32_t i;
   TermRegion region;  // a plain run's term arrays of this interval
   if (node) {
     node->stamp = cache_generation;
-    node_ensure(node, seg.upper, seg.lower, t);
+    node_ensure(node, seg.vupper, seg.vlower, t);
     s = node->seq;
     i = node->skip < t ? node->skip : t;
   } else {
-    s = plain_fetch(seg.upper, t, &region);
-    i = skipped(s, seg.lower, t);
+    s = plain_fetch(seg.vupper, t, &region);
+    i = skipped(s, seg.vlower, t);
   }
   // Many elements at or below lower: fetch again, far enough to cover the cuts.
   if (i > 2) {
@@ -441,13 +561,13 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     for (;;) {
       uint32_t again;
       if (node) {
-        node_ensure(node, seg.upper, seg.lower, t);
+        node_ensure(node, seg.vupper, seg.vlower, t);
         s = node->seq;
         again = node->skip < t ? node->skip : t;
       } else {
         plain_free(s, nullptr);
-        s = plain_fetch(seg.upper, t, &region);
-        again = skipped(s, seg.lower, t);
+        s = plain_fetch(seg.vupper, t, &region);
+        again = skipped(s, seg.vlower, t);
       }
       // Along zoom tours of every region this never fired for a steady view,
       // so each retry is still reported.
@@ -465,7 +585,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   // The first cut: behind a successor the first piece takes the usual share;
   // behind a limit (or nothing) it widens with every first piece in a row.
   double near = CUT_NEAR, far = CUT_FAR;
-  if (!(t > i && Ord_issucc(s.elems[i]))) {
+  if (!(t > i && OrdVal_issucc(s.elems[i]))) {
     far = CUT_FAR * w;
     near = 1.0 - far;
   }
@@ -484,8 +604,8 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     Segment piece = seg;
     piece.hi = cut_at(base, j + 1, seg.lo, seg.hi);
     piece.lo = cut_at(base, j, seg.lo, seg.hi);
-    piece.lower = j == 0 ? seg.lower : s.elems[i + j - 1];
-    piece.upper = s.elems[i + j];
+    piece.vlower = j == 0 ? seg.vlower : s.elems[i + j - 1];
+    piece.vupper = s.elems[i + j];
     CacheNode* child = node ? node_child(node, i + j) : nullptr;
     LeafMemo* child_memo = !node ? nullptr : j == 0 ? memo : &node->memo[i + j - 1];
     segment_node(callback, j == 0 ? firstrun + 1 : 0, piece, child, child_memo);

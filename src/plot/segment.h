@@ -7,9 +7,14 @@
 #include "longreal/longreal.h"
 #include "ordinal/fundseq.h"
 #include "ordinal/ord.h"
+#include "ordinal/ordval.h"
 
 // One screen interval of the line, passed by value. The LongReals and Ords are
 // borrowed from whoever made the record; a callback copies what it keeps.
+// The recursion holds the ends as values sharing their context (vlower,
+// vupper). A callback gets them built as plain lower and upper, except the
+// viewer's own leaf passes (bandleaf, labelleaf, focusleaf), which read the
+// lower end only through segment_leaf_* and find lower and upper empty.
 struct Segment {
   LongReal lo;      // screen x of the interval's start (pixels)
   LongReal hi;      // screen x of its end
@@ -21,6 +26,8 @@ struct Segment {
   float ytop;       // strip line y at the left edge
   float ybottom;    // strip line y at the right edge
   float ticklen;    // stroke length
+  OrdVal vlower;    // lower and upper as the recursion holds them (set by plotline and segment)
+  OrdVal vupper;
 };
 
 using SegmentCallback = void (*)(Segment);
@@ -57,7 +64,7 @@ extern uint64_t segment_retry_count;
 // it on.
 extern int32_t segment_cache_enabled;
 // While set, a plotline without the cache expands every interval with the
-// engine's own Ord_fundseq instead of the plotter's region-built sequences
+// engine's own Ord_fundseq instead of the plotter's context-sharing values
 // (the same elements): the reference the tests compare the plotter with.
 extern int32_t segment_engine_reference;
 // Drops the kept expansions of intervals that no plotline visited since the
@@ -71,8 +78,16 @@ void segment_cache_clear();
 // lower end (null without the cache); it stays valid until the next sweep.
 struct LeafMemo;
 extern LeafMemo* segment_leaf_memo;
-// Ord_category of the current leaf's lower end.
+// Ord_category of the current leaf's lower end (of lower outside a plot run).
 uint32_t segment_leaf_category(Ord lower);
+// The current leaf's lower end as the recursion holds it, and as a plain
+// ordinal (built on the first call, valid until the callback returns).
+OrdVal segment_leaf_value();
+Ord segment_leaf_lower();
+// segment_memo_markup and segment_memo_display of the current leaf's lower
+// end, built as a plain ordinal only when the memo lacks the text.
+char* segment_leaf_markup(bool* kept);
+char* segment_leaf_display(const uint32_t* row, float reach, bool* kept);
 // Texts of an ordinal whose memo is m (may be null), built no further than
 // they can show. *kept tells whether the memo keeps the text; if not, the
 // caller frees it.

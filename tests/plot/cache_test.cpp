@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/parse.h"
+#include "core/bigstack.h"
 #include "core/memstack.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
@@ -115,6 +116,69 @@ TEST_P(CacheTour, SameLeavesAsThePlainRecursion) {
   MemStack_release(&arena);
 }
 
+// The band pass reads its leaves' categories from the values the recursion
+// holds: its columns are those of the engine's plain recursion, with and
+// without kept expansions.
+struct Columns {
+  std::vector<uint32_t> cat;
+  std::vector<float> width;
+  bool operator==(const Columns&) const = default;
+};
+
+Columns band(Segment view, bool cached, bool reference) {
+  segment_cache_enabled = cached ? 1 : 0;
+  segment_engine_reference = reference ? 1 : 0;
+  resetcolumns(view);
+  plotline(bandleaf, view);
+  segment_cache_enabled = 0;
+  segment_engine_reference = 0;
+  return Columns{std::vector<uint32_t>(columncat, columncat + columncount),
+                 std::vector<float>(columnwidth, columnwidth + columncount)};
+}
+
+class BandTour : public ::testing::TestWithParam<Tour> {};
+
+void band_tour(const Tour& tour) {
+  const int W = 1280;
+  CalcParse p = calc_parse(tour.target, std::strlen(tour.target));
+  ASSERT_TRUE(p.ok) << p.message;
+  LongReal left, right;
+  ASSERT_TRUE(locate_view(p.value, W, tour.start_decades, 0.0, &left, &right));
+  Segment view{};
+  view.left = 0;
+  view.right = float(W);
+  view.minwidth = 1.0f;
+  for (int frame = 0; frame < tour.frames; frame++) {
+    view.lo = left;
+    view.hi = right;
+    Columns plain = band(view, false, true);
+    uint32_t categories = 0;
+    for (uint32_t c : plain.cat) categories |= 1u << c;
+    EXPECT_NE(categories & ~3u, 0u) << "the band shows categories above zero";
+    ASSERT_EQ(band(view, false, false), plain) << tour.target << " frame " << frame;
+    ASSERT_EQ(band(view, true, false), plain) << tour.target << " frame " << frame << " kept";
+    segment_cache_sweep();
+    LongReal k = LongReal_fromdouble((W / 2) * (1.0 - tour.factor));
+    LongReal l2 = LongReal_lincomb(left, k, tour.factor, 1.0);
+    LongReal r2 = LongReal_lincomb(right, k, tour.factor, 1.0);
+    LongReal_free(k);
+    LongReal_free(left);
+    LongReal_free(right);
+    left = l2;
+    right = r2;
+  }
+  segment_cache_clear();
+  LongReal_free(left);
+  LongReal_free(right);
+  Ord_free(p.value);
+}
+
+// The engine's recursion at 10^150 goes thousands of levels deep.
+TEST_P(BandTour, SameBandColumnsAsThePlainRecursion) {
+  Tour tour = GetParam();
+  run_with_big_stack([](void* t) { band_tour(*static_cast<Tour*>(t)); }, &tour);
+}
+
 const Tour tours[] = {
     {"psi_{0}(Omega)", 0.0, 30, 1.5},
     {"psi_{0}(Omega_{2})", 2.0, 12, 2.5},
@@ -124,5 +188,19 @@ const Tour tours[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tours, CacheTour, ::testing::ValuesIn(tours));
+
+// The same tours, and single views 10^150 deep beside the three deepest targets.
+const Tour band_tours[] = {
+    {"psi_{0}(Omega)", 0.0, 30, 1.5},
+    {"psi_{0}(Omega_{2})", 2.0, 12, 2.5},
+    {"psi_{0}(Omega_{omega})", 20.0, 20, 2.0},
+    {"psi_{0}(I)", 8.0, 10, 3.0},
+    {"omega", 1.0, 30, 0.8},
+    {"psi_{0}(Omega)", 150.0, 1, 1.0},
+    {"psi_{0}(Omega_{2})", 150.0, 1, 1.0},
+    {"psi_{0}(I)", 150.0, 1, 1.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tours, BandTour, ::testing::ValuesIn(band_tours));
 
 }  // namespace

@@ -1,0 +1,506 @@
+#include "ordinal/ordval.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/memstack.h"
+#include "ordinal/arith.h"
+#include "ordinal/category.h"
+#include "ordinal/regionseq.h"
+
+namespace {
+
+uint64_t frame_serial = 0;
+
+// Frames are taken from blocks of the current region, a few at first and more
+// as a long descent goes on; an expansion starts a new block (the region may
+// differ), leaving the rest of the last one unused.
+constexpr uint32_t FRAME_BLOCK_FIRST = 8;
+constexpr uint32_t FRAME_BLOCK_MAX = 512;
+OrdFrame* frame_block = nullptr;
+uint32_t frame_block_left = 0;
+uint32_t frame_block_next = FRAME_BLOCK_FIRST;
+
+void frames_restart() {
+  frame_block = nullptr;
+  frame_block_left = 0;
+  frame_block_next = FRAME_BLOCK_FIRST;
+}
+
+const OrdFrame* new_frame(const OrdFrame* up, uint32_t kind, Ord part) {
+  if (frame_block_left == 0) {
+    frame_block = static_cast<OrdFrame*>(MemStack_bytes(uint32_t(sizeof(OrdFrame)) * frame_block_next));
+    frame_block_left = frame_block_next;
+    if (frame_block_next < FRAME_BLOCK_MAX) frame_block_next *= 2;
+  }
+  OrdFrame* f = frame_block++;
+  frame_block_left--;
+  f->up = up;
+  f->depth = up ? up->depth + 1 : 1;
+  f->kind = kind;
+  f->part = part;
+  f->serial = ++frame_serial;
+  return f;
+}
+
+// A new array of a's terms followed by b's terms (sharing all their parts).
+Ord concat(Ord a, Ord b) {
+  Ord r = MemStack_alloc(a.count + b.count);
+  if (a.count) std::memcpy(r.terms, a.terms, sizeof(OrdTerm) * a.count);
+  if (b.count) std::memcpy(r.terms + a.count, b.terms, sizeof(OrdTerm) * b.count);
+  return r;
+}
+
+// The ordinal frame f builds around x, as the engine wraps an element.
+Ord apply(const OrdFrame* f, Ord x) {
+  switch (f->kind) {
+    case FRAME_AFTER: return concat(f->part, x);
+    case FRAME_ARG: return Ord_oneterm(1, f->part, x);
+    default: return Ord_oneterm(1, x, Ord{});
+  }
+}
+
+// x wrapped by the frames from f outwards, up to (not including) stop.
+Ord wrap_until(const OrdFrame* f, const OrdFrame* stop, Ord x) {
+  for (; f != stop; f = f->up) x = apply(f, x);
+  return x;
+}
+
+// Pops innermost frames until the one left stands around a limit (a single
+// limit term below FRAME_AFTER), building what each popped frame made.
+OrdVal canonical(const OrdFrame* f, Ord x) {
+  while (f) {
+    if (f->kind == FRAME_AFTER) {
+      if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
+      x = x.count ? concat(f->part, x) : f->part;
+    } else {
+      if (Ord_islimit(x)) break;
+      x = apply(f, x);
+    }
+    f = f->up;
+  }
+  return OrdVal{f, x};
+}
+
+// ---- ordinals read from the top down ----
+// A part of a value: the frames fr[0] (outermost) .. fr[n-1] around inner.
+struct View {
+  const OrdFrame* const* fr;
+  uint32_t n;
+  Ord inner;
+};
+
+View plain_view(Ord a) { return View{nullptr, 0, a}; }
+int view_iszero(const View& v) { return v.n == 0 && v.inner.count == 0; }
+
+// One term of a view: a plain term, or the term that an ARG or SUB frame makes
+// around the rest (always the last term of its level, coefficient 1).
+struct Term {
+  const OrdTerm* plain;
+  const OrdFrame* f;
+  View rest;
+};
+
+int term_isI(const Term& t) { return t.plain ? OrdTerm_isI(*t.plain) : 0; }
+View term_sub(const Term& t) {
+  if (t.plain) return plain_view(t.plain->sub);
+  return t.f->kind == FRAME_ARG ? plain_view(t.f->part) : t.rest;
+}
+View term_arg(const Term& t) {
+  if (t.plain) return plain_view(t.plain->arg);
+  return t.f->kind == FRAME_ARG ? t.rest : plain_view(Ord{});
+}
+uint32_t term_coef(const Term& t) { return t.plain ? t.plain->coef : 1; }
+
+// Walks the terms of a view in order.
+struct Cursor {
+  View v;
+  Ord arr{};
+  uint32_t idx = 0;
+  bool done = false;
+};
+
+bool next_term(Cursor& c, Term& t) {
+  for (;;) {
+    if (c.idx < c.arr.count) {
+      t.plain = &c.arr.terms[c.idx++];
+      return true;
+    }
+    if (c.done) return false;
+    if (c.v.n == 0) {
+      c.arr = c.v.inner;
+      c.idx = 0;
+      c.done = true;
+      continue;
+    }
+    const OrdFrame* f = c.v.fr[0];
+    if (f->kind == FRAME_AFTER) {
+      c.arr = f->part;
+      c.idx = 0;
+      c.v.fr++;
+      c.v.n--;
+      continue;
+    }
+    t.plain = nullptr;
+    t.f = f;
+    t.rest = View{c.v.fr + 1, c.v.n - 1, c.v.inner};
+    c.done = true;
+    c.arr = Ord{};
+    return true;
+  }
+}
+
+// The last term of a nonzero view.
+Term last_term(View v) {
+  Cursor c{v};
+  Term t{}, last{};
+  while (next_term(c, t)) last = t;
+  return last;
+}
+
+int32_t view_compare(View a, View b);
+
+int32_t term_compare(const Term& s, const Term& t) {
+  if (s.plain && t.plain) {
+    if (s.plain == t.plain) return 0;
+    int32_t r = Ord_compareterm(*s.plain, *t.plain);
+    if (r != 0) return r;
+    return s.plain->coef == t.plain->coef ? 0 : (s.plain->coef < t.plain->coef ? -1 : 1);
+  }
+  int si = term_isI(s), ti = term_isI(t);
+  if (si != ti) return si ? 1 : -1;
+  int32_t r = view_compare(term_sub(s), term_sub(t));
+  if (r != 0) return r;
+  r = view_compare(term_arg(s), term_arg(t));
+  if (r != 0) return r;
+  uint32_t cs = term_coef(s), ct = term_coef(t);
+  return cs == ct ? 0 : (cs < ct ? -1 : 1);
+}
+
+// Ord_compare of the two ordinals the views stand for.
+int32_t view_compare(View a, View b) {
+  if (a.n == 0 && b.n == 0) return Ord_compare(a.inner, b.inner);
+  Cursor ca{a}, cb{b};
+  for (;;) {
+    Term s{}, t{};
+    bool hs = next_term(ca, s), ht = next_term(cb, t);
+    if (!hs) return ht ? -1 : 0;
+    if (!ht) return 1;
+    int32_t r = term_compare(s, t);
+    if (r != 0) return r;
+  }
+}
+
+int view_istower(View v) {
+  for (uint32_t k = 0; k < v.n; k++) {
+    const OrdFrame* f = v.fr[k];
+    if (f->kind != FRAME_ARG || f->part.count != 0) return 0;
+  }
+  return Ord_istower(v.inner);
+}
+
+// The category thresholds' arguments: Omega and psi_1(Omega), in static storage.
+OrdTerm vcat_one[1] = {{1, Ord{}, Ord{}}};
+OrdTerm vcat_omega_big[1] = {{1, Ord{1, vcat_one}, Ord{}}};
+OrdTerm vcat_psi1_omega[1] = {{1, Ord{1, vcat_one}, Ord{1, vcat_omega_big}}};
+
+// Ord_category over a view of a whole canonical value.
+uint32_t view_category(View a) {
+  if (a.n == 0) return Ord_category(a.inner);
+  if (a.fr[0]->kind == FRAME_AFTER) {
+    // part + x with both nonzero: more than one term. Frame terms are limits.
+    Term last = last_term(a);
+    return last.plain && OrdTerm_isfinite(*last.plain) ? 2 : 3;
+  }
+  Term t{nullptr, a.fr[0], View{a.fr + 1, a.n - 1, a.inner}};
+  const View targ = term_arg(t);
+  const Term b = view_iszero(targ) ? t : last_term(targ);
+  const View s = term_sub(b);
+  if (view_iszero(s)) return (view_iszero(term_sub(t)) && view_istower(targ)) ? 5 : 4;
+  // A subscript with frames is a limit: not a finite natural number.
+  if (s.n != 0) return 10;
+  if (s.inner.count > 1 || !OrdTerm_isfinite(s.inner.terms[0])) return 10;
+  if (s.inner.terms[0].coef != 1) return 9;
+  // psi_1(b.arg) against psi_1(Omega) and psi_1(psi_1(Omega)): the arguments decide.
+  const View barg = term_arg(b);
+  if (view_compare(barg, plain_view(Ord{1, vcat_omega_big})) < 0) return 6;
+  if (view_compare(barg, plain_view(Ord{1, vcat_psi1_omega})) >= 0) return 8;
+  return 7;
+}
+
+// The frames of the last chain read, outermost first, with their serials: the
+// next chain read is mostly a near relative, found again from where the two part.
+struct PathCache {
+  std::vector<const OrdFrame*> path;
+  std::vector<uint64_t> path_serial;
+};
+// One for the categories of the leaves, one for the expansions between them.
+PathCache leaf_paths, expansion_paths;
+std::vector<const OrdFrame*> scratch;
+
+const OrdFrame* const* top_down(PathCache& pc, const OrdFrame* c) {
+  std::vector<const OrdFrame*>& path = pc.path;
+  std::vector<uint64_t>& path_serial = pc.path_serial;
+  scratch.clear();
+  const OrdFrame* f = c;
+  while (f && !(f->depth <= path.size() && path[f->depth - 1] == f && path_serial[f->depth - 1] == f->serial)) {
+    scratch.push_back(f);
+    f = f->up;
+  }
+  const size_t keep = f ? f->depth : 0;
+  path.resize(keep);
+  path_serial.resize(keep);
+  for (size_t k = scratch.size(); k-- > 0;) {
+    path.push_back(scratch[k]);
+    path_serial.push_back(scratch[k]->serial);
+  }
+  return path.data();
+}
+
+// ---- expansion ----
+// The levels of the running expansion inside alpha's inner part.
+std::vector<Ord> levels;
+std::vector<const OrdFrame*> below_a, below_b;
+
+// Finds where alpha's expansion ends and fills st (but for length and last).
+void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
+  levels.push_back(alpha);
+  const OrdTerm& first = alpha.terms[0];
+  st->ctx = ctx;
+
+  // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
+  if (OrdTerm_isI(first)) {
+    st->kind = ORDSEQ_I;
+    return;
+  }
+  // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
+  if (alpha.count >= 2) {
+    const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
+    return expand(base, f, Ord{1, alpha.terms + alpha.count - 1}, st);
+  }
+  const Ord nu = first.sub, beta = first.arg;
+  // (t.k)[i] = t.(k-1) + t[i].
+  if (first.coef >= 2) {
+    const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
+    return expand(base, f, Ord_oneterm(1, nu, beta), st);
+  }
+  if (beta.count != 0) {
+    // psi_nu(beta' + 1)[i] = psi_nu(beta').i
+    if (Ord_issucc(beta)) {
+      st->kind = ORDSEQ_SUCC;
+      st->nu = nu;
+      st->p = Ord_pred(beta);
+      return;
+    }
+    // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
+    return expand(base, new_frame(ctx, FRAME_ARG, nu), beta, st);
+  }
+  // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
+  if (Ord_islimit(nu)) return expand(base, new_frame(ctx, FRAME_SUB, Ord{}), nu, st);
+
+  // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
+  // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
+  // function of the part of the chain just below E. E is looked for in the
+  // inner part first, then in the frames around it.
+  st->kind = ORDSEQ_HOLE;
+  st->p = Ord_pred(nu);
+  int64_t j = int64_t(levels.size()) - 1;
+  for (; j >= 0; j--) {
+    const Ord& c = levels[size_t(j)];
+    if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
+  }
+  if (j >= 0) {
+    st->f = Ord_holefn_shared(levels[size_t(j + 1)]);
+    st->base = st->stop = nullptr;
+    return;
+  }
+  // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
+  // level is psi_part(...); a SUB level is Omega_x with x the level below.
+  const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
+  const OrdFrame* g = base;
+  for (; g; g = g->up) {
+    if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
+    if (g->kind == FRAME_SUB) {
+      if (!td) td = top_down(expansion_paths, base);
+      const View x{td + g->depth, base->depth - g->depth, levels[0]};
+      if (view_compare(x, plain_view(nu)) < 0) break;
+    }
+  }
+  // F: the frames from base out to E around the hole function of the inner part.
+  st->f = Ord_holefn_shared(levels[0]);
+  st->base = base;
+  st->stop = g;
+}
+
+// Element i's inner part from element i-1's (prev; unused for i = 0).
+Ord next_inner(const OrdValSeq& st, uint32_t i, Ord prev) {
+  switch (st.kind) {
+    case ORDSEQ_I: return i == 0 ? Ord_natural(1) : Ord_oneterm(1, prev, Ord{});
+    case ORDSEQ_SUCC: return i == 0 ? Ord{} : Ord_oneterm(i, st.nu, st.p);
+    default: return i == 0 ? Ord{} : Ord_oneterm(1, st.p, wrap_until(st.base, st.stop, Ord_fill_shared(st.f, prev)));
+  }
+}
+
+// The frame of c's chain at depth d (1 <= d <= c->depth).
+const OrdFrame* below_on_chain(const OrdFrame* c, uint32_t d) {
+  while (c->depth > d) c = c->up;
+  return c;
+}
+
+}  // namespace
+
+Ord OrdVal_materialize(OrdVal v) { return wrap_until(v.ctx, nullptr, v.inner); }
+
+int32_t OrdVal_compare(OrdVal a, OrdVal b) {
+  if (a.ctx == b.ctx) return Ord_compare(a.inner, b.inner);
+  // Frames compare as what they hold: C[x] and C[y] are ordered as x and y.
+  below_a.clear();
+  below_b.clear();
+  const OrdFrame *x = a.ctx, *y = b.ctx;
+  while (x && (!y || x->depth > y->depth)) {
+    below_a.push_back(x);
+    x = x->up;
+  }
+  while (y && (!x || y->depth > x->depth)) {
+    below_b.push_back(y);
+    y = y->up;
+  }
+  while (x != y) {
+    below_a.push_back(x);
+    below_b.push_back(y);
+    x = x->up;
+    y = y->up;
+  }
+  static std::vector<const OrdFrame*> ta, tb;
+  ta.assign(below_a.rbegin(), below_a.rend());
+  tb.assign(below_b.rbegin(), below_b.rend());
+  return view_compare(View{ta.data(), uint32_t(ta.size()), a.inner}, View{tb.data(), uint32_t(tb.size()), b.inner});
+}
+
+namespace {
+// The steps of the last bound, by depth below the frames shared with lower
+// (0: their level), and lower's part built below them when in another branch.
+std::vector<OrdValStep> bound_steps;
+TermRegion bound_region;
+}  // namespace
+
+OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
+  TermRegion_release(&bound_region);
+  uint32_t top = lower.ctx ? lower.ctx->depth : 0;
+  below_a.clear();
+  const OrdFrame* f = ctx;
+  while (f && f->depth > top) {
+    below_a.push_back(f);
+    f = f->up;
+  }
+  Ord L = lower.inner;
+  if (f != lower.ctx) {
+    // lower stands in another branch (an expansion made again since): from
+    // the frame the two chains share, lower is built as a plain ordinal.
+    const OrdFrame* x = lower.ctx;
+    while (x && (!f || x->depth > f->depth)) x = x->up;
+    while (x != f) {
+      below_a.push_back(f);
+      f = f->up;
+      x = x->up;
+    }
+    MemStack* arena = current_memstack;
+    TermRegion* outer = current_region;
+    current_memstack = nullptr;
+    current_region = &bound_region;
+    L = wrap_until(lower.ctx, f, lower.inner);
+    current_region = outer;
+    current_memstack = arena;
+    top = f ? f->depth : 0;
+  }
+  OrdValBound b{ctx, lower, top, top, 0};
+  // Down the frames from the outermost below the shared ones, with lower's
+  // plain part beside them: C[x] against L level by level, as Ord_compare goes.
+  int32_t tie = 0;
+  if (bound_steps.size() < below_a.size() + 1) bound_steps.resize(below_a.size() + 1);
+  OrdValStep* step = bound_steps.data();
+  *step++ = OrdValStep{L, 0};
+  for (size_t k = below_a.size(); k-- > 0;) {
+    const OrdFrame* g = below_a[k];
+    int32_t decided = 0;
+    if (g->kind == FRAME_AFTER) {
+      const Ord h = g->part;
+      for (uint32_t i = 0; i < h.count && !decided; i++) {
+        if (i == L.count) {
+          decided = 1;
+          break;
+        }
+        const OrdTerm &s = h.terms[i], &t = L.terms[i];
+        int32_t r = Ord_compareterm(s, t);
+        if (r == 0 && s.coef != t.coef) r = s.coef < t.coef ? -1 : 1;
+        decided = r;
+      }
+      if (!decided) L = Ord{L.count - h.count, L.terms + h.count};
+    } else if (L.count == 0) {
+      // One term of coefficient 1 around x: psi_part(x) or psi_x(0).
+      decided = 1;
+    } else {
+      const OrdTerm& t = L.terms[0];
+      int32_t level_tie = (t.coef > 1 || L.count > 1) ? -1 : 0;
+      if (OrdTerm_isI(t)) {
+        decided = -1;
+      } else if (g->kind == FRAME_ARG) {
+        decided = Ord_compare(g->part, t.sub);
+        L = t.arg;
+      } else {
+        if (t.arg.count != 0) level_tie = -1;
+        L = t.sub;
+      }
+      if (level_tie != 0) tie = level_tie;
+    }
+    if (decided) {
+      b.decided = decided;
+      return b;
+    }
+    b.reached = g->depth;
+    *step++ = OrdValStep{L, tie};
+  }
+  return b;
+}
+
+int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a) {
+  const uint32_t d = a.ctx ? a.ctx->depth : 0;
+  // a must stand in a frame of the walked chain: the one at its depth.
+  if (d < b.top || d > (b.ctx ? b.ctx->depth : 0)) return OrdVal_compare(a, b.lower);
+  const OrdFrame* on = b.ctx;
+  if (a.ctx != on) {
+    on = d ? below_on_chain(b.ctx, d) : nullptr;
+    if (a.ctx != on) return OrdVal_compare(a, b.lower);
+  }
+  if (d > b.reached) return b.decided;
+  const OrdValStep& st = bound_steps[d - b.top];
+  int32_t r = Ord_compare(a.inner, st.rest);
+  return r != 0 ? r : st.tie;
+}
+
+uint32_t OrdVal_category(OrdVal v) {
+  if (!v.ctx) return Ord_category(v.inner);
+  return view_category(View{top_down(leaf_paths, v.ctx), v.ctx->depth, v.inner});
+}
+
+void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) {
+  frames_restart();
+  levels.clear();
+  *st = OrdValSeq{};
+  expand(alpha.ctx, alpha.ctx, alpha.inner, st);
+  levels.clear();
+}
+
+void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems) {
+  for (uint32_t i = st->length; i < n; i++) {
+    st->last = next_inner(*st, i, st->last);
+    elems[i] = canonical(st->ctx, st->last);
+  }
+  if (n > st->length) st->length = n;
+}
+
+void OrdVal_fundseq(OrdVal alpha, uint32_t n, OrdVal* elems) {
+  OrdValSeq st;
+  OrdVal_fundseq_start(alpha, &st);
+  OrdVal_fundseq_more(&st, n, elems);
+}

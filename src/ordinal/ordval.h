@@ -1,0 +1,101 @@
+// Ordinals that share their context: a plain inner part inside a chain of
+// immutable frames linked from the innermost outwards, as the plotter holds
+// the elements of fundamental sequences. All elements of one expansion share
+// one frame chain, which extends the chain of the ordinal expanded, so a new
+// element costs what changes and two values compare below what they share.
+// Owns reused work lists, the block frames are taken from, top-down copies of
+// the chains last read, and the steps (and scratch region) of the last bound.
+#pragma once
+#include <cstdint>
+
+#include "ordinal/ord.h"
+
+// How a frame builds its ordinal around the one below it (x).
+enum : uint32_t {
+  FRAME_AFTER = 0,  // part + x: part is the terms before x (never 0)
+  FRAME_ARG = 1,    // psi_part(x)
+  FRAME_SUB = 2,    // Omega_x = psi_x(0); part unused
+};
+
+struct OrdFrame {
+  const OrdFrame* up;  // the enclosing frame; null for the outermost
+  uint32_t depth;      // 1 for the outermost
+  uint32_t kind;       // FRAME_*
+  Ord part;
+  uint64_t serial;     // unique per frame made: tells a reused address from the frame once there
+};
+static_assert(sizeof(OrdFrame) == 40, "a frame takes the room of one term");
+
+// The ordinal ctx[inner]. With a null ctx it is inner itself. A value made by
+// this module is canonical: below every frame stands a limit, and below an
+// innermost FRAME_AFTER a single term, so the frames are exactly the steps the
+// engine's expansion takes on the way down.
+struct OrdVal {
+  const OrdFrame* ctx = nullptr;
+  Ord inner;
+};
+
+inline OrdVal OrdVal_plain(Ord a) { return OrdVal{nullptr, a}; }
+inline int OrdVal_iszero(OrdVal v) { return !v.ctx && v.inner.count == 0; }
+inline int OrdVal_issucc(OrdVal v) { return !v.ctx && Ord_issucc(v.inner); }
+
+// The plain ordinal, built with MemStack_alloc and sharing the frames' and the
+// inner part's arrays: term for term what the engine's expansion makes.
+Ord OrdVal_materialize(OrdVal v);
+// Ord_compare of the two ordinals; walks only what lies below the frames the
+// two share.
+int32_t OrdVal_compare(OrdVal a, OrdVal b);
+// Many values in one frame chain against one lower end, the chain walked once:
+// what the part of lower below the chain's frames is, and how the comparison
+// ends when an inner part equals it.
+// Values in frames of that chain below lower's (canonical elements whose
+// innermost frames were popped) are served from the same walk.
+struct OrdValStep {
+  Ord rest;     // the part of lower beside this depth's inner part
+  int32_t tie;  // the result for an inner part equal to rest
+};
+struct OrdValBound {
+  const OrdFrame* ctx;
+  OrdVal lower;
+  uint32_t top;      // depth of the innermost frame ctx shares with lower.ctx (0 for none)
+  uint32_t reached;  // the walk's steps are valid for depths top .. reached
+  int32_t decided;   // below reached every value compares so with lower
+};
+// The walk's steps live in a reused list (and a part of lower, when it stands
+// in another branch, in a reused region): one bound at a time.
+OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower);
+// OrdVal_compare(a, b.lower), quick when a.ctx is on b.ctx's chain.
+int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a);
+// Ord_category of the ordinal, read from the outer frames and the inner part.
+uint32_t OrdVal_category(OrdVal v);
+// Where an expansion ends: the kind of its innermost limit, with what makes
+// each next element from the one before, so that more elements follow later
+// without walking down again. Its parts live where the expansion's frames do.
+enum : uint32_t {
+  ORDSEQ_I = 0,     // 1, Omega_1, Omega_Omega_1, ...
+  ORDSEQ_SUCC = 1,  // 0, psi_nu(p), psi_nu(p).2, ...
+  ORDSEQ_HOLE = 2,  // 0, psi_p(F[0]), psi_p(F[psi_p(F[0])]), ...
+};
+struct OrdValSeq {
+  const OrdFrame* ctx = nullptr;  // the elements' frames (before canonical popping)
+  uint32_t kind = ORDSEQ_I;
+  Ord nu;                         // SUCC: the subscript
+  Ord p;                          // SUCC: the argument's predecessor; HOLE: mu
+  Ord f;                          // HOLE: the hole function of the inner part
+  const OrdFrame* base = nullptr; // HOLE: F also wraps in the frames from base
+  const OrdFrame* stop = nullptr; //   out to stop (equal: none)
+  Ord last;                       // the last element's inner part as made
+  uint32_t length = 0;            // elements made so far
+};
+// OrdVal_fundseq in two steps: start walks down alpha (frames and term arrays
+// from the current region, as below); more makes elems[st->length .. n-1]
+// (the same values OrdVal_fundseq gives) in the current region, which must be
+// the one start used or one that lives as long.
+void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st);
+void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems);
+// elems[0 .. n-1] = alpha[0 .. n-1], the elements of Ord_fundseq as values
+// that share alpha's frames and one chain of new frames. alpha: a limit in
+// normal form or I (canonical); n >= 1. Frames and term arrays come from
+// MemStack_bytes / MemStack_alloc (the caller sets a region); nothing is
+// released here. Not reentrant.
+void OrdVal_fundseq(OrdVal alpha, uint32_t n, OrdVal* elems);
