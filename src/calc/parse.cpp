@@ -159,18 +159,8 @@ Form form_of(const Level& l, Ord beta) {
   return Form::psi;
 }
 
-// psi_0(X), X nonzero ending in a term of nonzero subscript, is an epsilon
-// number that psi_0 maps to itself: the index term (k, 0, psi_0(X)) reads (k, 0, X).
-OrdTerm normterm(const OrdTerm& t) {
-  const Ord b = t.arg;
-  if (t.sub.count == 0 && b.count == 1 && b.terms[0].coef == 1 && b.terms[0].sub.count == 0) {
-    const Ord x = b.terms[0].arg;
-    if (x.count != 0 && Ord_last(x).sub.count != 0) return OrdTerm{t.coef, Ord{}, x};
-  }
-  return t;
-}
 // The arguments b that an index term (k, 0, b'') can stand for: psi_0(b'')
-// when normterm wrote it so, or b'' itself. Above level 0 both can be true
+// when Ord_normterm wrote it so, or b'' itself. Above level 0 both can be true
 // arguments below Omega_m, and the viewer then writes two ordinals alike
 // (psi_1(psi_2(psi_0(Omega))) and psi_1(psi_2(Omega)) are both
 // epsilon_{Omega+epsilon_{0}}): psi_0(b''), what the text means, comes first.
@@ -218,18 +208,12 @@ Ord form_index(Parser& p, Ord nu, Ord h, Ord tail) {
   return p.add(has_head ? p.one(1, nu, h) : Ord{}, tail);
 }
 
-// Start of the longest run at the end of beta of terms psi_m(b) with b < bound.
-uint32_t tail_run(Ord beta, Ord m, Ord bound) {
-  uint32_t h = beta.count;
-  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
-  return h;
-}
 
 // psi_nu(beta) = epsilon_i.
 Ord epsilon_index(Parser& p, const Level& l, Ord beta) {
-  uint32_t h = tail_run(beta, l.m, l.omega_m);
+  uint32_t h = Ord_tail_run(beta, l.m, l.omega_m);
   Ord r = p.alloc(beta.count - h);
-  for (uint32_t i = h; i < beta.count; i++) r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, beta.terms[i].arg});
+  for (uint32_t i = h; i < beta.count; i++) r.terms[i - h] = Ord_normterm(OrdTerm{beta.terms[i].coef, Ord{}, beta.terms[i].arg});
   return form_index(p, l.nu, prefix(beta, h), r);
 }
 
@@ -239,7 +223,7 @@ Ord veblen_j(Parser& p, const Level& l, Ord x) {
   uint32_t nj = 0;
   while (nj < x.count && Ord_compare(x.terms[nj].sub, l.m) == 0) nj++;
   Ord j = p.alloc(nj);
-  for (uint32_t i = 0; i < nj; i++) j.terms[i] = normterm(OrdTerm{x.terms[i].coef, Ord{}, x.terms[i].arg});
+  for (uint32_t i = 0; i < nj; i++) j.terms[i] = Ord_normterm(OrdTerm{x.terms[i].coef, Ord{}, x.terms[i].arg});
   if (nj == 1 && OrdTerm_isfinite(j.terms[0])) j.terms[0].coef++;
   return j;
 }
@@ -247,13 +231,13 @@ Ord veblen_j(Parser& p, const Level& l, Ord x) {
 // psi_nu(beta) = varphi_j(i); the argument i.
 Ord veblen_i(Parser& p, const Level& l, Ord beta) {
   Ord bound = p.add(Ord_last(beta).arg, l.omega_m);
-  uint32_t h = tail_run(beta, l.m, bound);
+  uint32_t h = Ord_tail_run(beta, l.m, bound);
   Ord r = p.alloc(beta.count - h);
   for (uint32_t i = h; i < beta.count; i++) {
     const Ord b = beta.terms[i].arg;
     uint32_t z = b.count;
     while (z > 0 && b.terms[z - 1].sub.count == 0) z--;
-    r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, suffix(b, z)});
+    r.terms[i - h] = Ord_normterm(OrdTerm{beta.terms[i].coef, Ord{}, suffix(b, z)});
   }
   return form_index(p, l.nu, prefix(beta, h), r);
 }

@@ -47,16 +47,6 @@ void text_of(TextOut& o, Ord a);
 
 // ---- term forms ------------------------------------------------------------
 
-// psi_0(X) with X nonzero ending in a term of nonzero subscript is an epsilon
-// number, which psi_0 maps to itself: (k, 0, psi_0(X)) reads as (k, 0, X).
-OrdTerm normterm(const OrdTerm& t) {
-  const Ord b = t.arg;
-  if (t.sub.count == 0 && b.count == 1 && b.terms[0].coef == 1 && b.terms[0].sub.count == 0) {
-    const Ord x = b.terms[0].arg;
-    if (x.count != 0 && Ord_last(x).sub.count != 0) return OrdTerm{t.coef, Ord{}, x};
-  }
-  return t;
-}
 
 void psi_form(TextOut& o, Ord nu, Ord beta) {
   o.put("psi_{");
@@ -101,20 +91,14 @@ void power_form(TextOut& o, Ord nu, Ord beta) {
   Ord_freetop(e);
 }
 
-// Start of the longest run at the end of beta of terms psi_m(b) with b < bound.
-uint32_t tail_run(Ord beta, Ord m, Ord bound) {
-  uint32_t h = beta.count;
-  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
-  return h;
-}
 
 // psi_nu(beta) = epsilon_i: the last run of beta whose terms psi_m(b) lie below
 // Omega_m carries the index.
 void epsilon_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
-  uint32_t h = tail_run(beta, m, omega_m);
+  uint32_t h = Ord_tail_run(beta, m, omega_m);
   Ord r = MemStack_alloc(beta.count - h);
   for (uint32_t i = h; i < beta.count; i++) {
-    r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, beta.terms[i].arg});
+    r.terms[i - h] = Ord_normterm(OrdTerm{beta.terms[i].coef, Ord{}, beta.terms[i].arg});
   }
   o.put("epsilon_{");
   write_index(o, nu, Ord{h, h ? beta.terms : nullptr}, r, true);
@@ -129,18 +113,18 @@ void veblen_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
   uint32_t nj = 0;
   while (nj < x.count && Ord_compare(x.terms[nj].sub, m) == 0) nj++;
   Ord j = MemStack_alloc(nj);
-  for (uint32_t i = 0; i < nj; i++) j.terms[i] = normterm(OrdTerm{x.terms[i].coef, Ord{}, x.terms[i].arg});
+  for (uint32_t i = 0; i < nj; i++) j.terms[i] = Ord_normterm(OrdTerm{x.terms[i].coef, Ord{}, x.terms[i].arg});
   if (nj == 1 && OrdTerm_isfinite(j.terms[0])) j.terms[0].coef++;
 
   Ord bound = Ord_add(x, omega_m);
-  uint32_t h = tail_run(beta, m, bound);
+  uint32_t h = Ord_tail_run(beta, m, bound);
   Ord r = MemStack_alloc(beta.count - h);
   for (uint32_t i = h; i < beta.count; i++) {
     const Ord b = beta.terms[i].arg;
     uint32_t z = b.count;
     while (z > 0 && b.terms[z - 1].sub.count == 0) z--;
     Ord tail{b.count - z, b.count - z ? b.terms + z : nullptr};
-    r.terms[i - h] = normterm(OrdTerm{beta.terms[i].coef, Ord{}, tail});
+    r.terms[i - h] = Ord_normterm(OrdTerm{beta.terms[i].coef, Ord{}, tail});
   }
   o.put("varphi_{");
   text_of(o, j);
@@ -278,4 +262,19 @@ char* Ord_display_plain(char* t) {
   markup_scripts(display_scratch, 0xFFFFFFFFu, 0, 256);
   size_t len = markup_length(display_scratch);
   return heap_copy(display_scratch, len);
+}
+
+OrdTerm Ord_normterm(const OrdTerm& t) {
+  const Ord b = t.arg;
+  if (t.sub.count == 0 && b.count == 1 && b.terms[0].coef == 1 && b.terms[0].sub.count == 0) {
+    const Ord x = b.terms[0].arg;
+    if (x.count != 0 && Ord_last(x).sub.count != 0) return OrdTerm{t.coef, Ord{}, x};
+  }
+  return t;
+}
+
+uint32_t Ord_tail_run(Ord beta, Ord m, Ord bound) {
+  uint32_t h = beta.count;
+  while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
+  return h;
 }

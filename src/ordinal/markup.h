@@ -41,3 +41,11 @@ char* Ord_display(Ord a, const uint32_t* row);
 // Ord_display of a plain text that Ord_markup made: takes t over and returns
 // the marked-up text (t itself when longer than DISPLAY_MAX_PLAIN).
 char* Ord_display_plain(char* t);
+
+// The pieces of the epsilon and Veblen forms that reading a text back needs too.
+// The normalised term: (k, 0, psi_0(X)) with X nonzero ending in a term of
+// nonzero subscript (an epsilon number, which psi_0 maps to itself) reads as
+// (k, 0, X); every other term is itself.
+OrdTerm Ord_normterm(const OrdTerm& t);
+// Start of the longest run at the end of beta of terms psi_m(b) with b < bound.
+uint32_t Ord_tail_run(Ord beta, Ord m, Ord bound);
