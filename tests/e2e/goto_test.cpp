@@ -38,14 +38,7 @@ struct Expected {
 
 Expected expect_for(const char* text, int W, int H) {
   Expected e;
-  const char* why = "";
-  if (!test_gl_open(64, 64, &why)) return e;
-  static bool loaded = false;
-  if (!loaded) {
-    font_startup();
-    loaded = true;
-  }
-  font_refresh_named(H);
+  if (!test_gl_fonts(H)) return e;
   e.L = int(font_line_height);
   CalcParse p = calc_parse(text, std::strlen(text));
   if (!p.ok) return e;

@@ -26,14 +26,7 @@ struct Layout {
 
 Layout measure_layout(int height) {
   Layout lay;
-  const char* why = "";
-  if (!test_gl_open(64, 64, &why)) return lay;
-  static bool loaded = false;
-  if (!loaded) {
-    font_startup();
-    loaded = true;
-  }
-  font_refresh_named(height);
+  if (!test_gl_fonts(height)) return lay;
   lay.L = int(font_line_height);
   notation_switch_spans(lay.sw_x0, lay.sw_x1);
   lay.add_w = int(text_width("Add "));

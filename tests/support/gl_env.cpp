@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/window.h"
+#include "text/font.h"
 
 bool test_gl_open(int w, int h, const char** why) {
   if (!std::getenv("DISPLAY")) {
@@ -44,6 +45,17 @@ bool test_gl_open(int w, int h, const char** why) {
   reshape(w, h);
   glLoadIdentity();
   test_gl_clear();
+  return true;
+}
+
+bool test_gl_fonts(int window_height, const char** why) {
+  if (!test_gl_open(64, 64, why)) return false;
+  static bool loaded = false;
+  if (!loaded) {
+    font_startup();
+    loaded = true;
+  }
+  font_refresh_named(window_height);
   return true;
 }
 

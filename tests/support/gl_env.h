@@ -9,6 +9,10 @@
 // display can be reached.
 bool test_gl_open(int w, int h, const char** why = nullptr);
 void test_gl_close();
+// A small GL context with the built-in font loaded (once per process) and the
+// viewer's named fonts made for a window of the given height, "normal"
+// selected: for measuring the overlay as the viewer lays it out.
+bool test_gl_fonts(int window_height, const char** why = nullptr);
 
 // Clears colour and depth to black and loads the identity.
 void test_gl_clear();

@@ -49,13 +49,7 @@ int run_in(const std::string& prefix, const std::vector<std::string>& args, cons
 void measure(int h, int* L, int* fps_w) {
   *L = 0;
   *fps_w = 0;
-  if (!test_gl_open(64, 64)) return;
-  static bool loaded = false;
-  if (!loaded) {
-    font_startup();
-    loaded = true;
-  }
-  font_refresh_named(h);
+  if (!test_gl_fonts(h)) return;
   *L = int(font_line_height);
   *fps_w = int(text_width("00000.0 fps"));
 }
