@@ -15,6 +15,7 @@
 #include "core/bigstack.h"
 #include "core/growarray.h"
 #include "core/memstack.h"
+#include "ord_helpers.h"
 #include "ordinal/arith.h"
 #include "ordinal/category.h"
 #include "ordinal/fundseq.h"
@@ -47,12 +48,6 @@ std::string text(Ord a, uint32_t bits) {
 
 // One descent: at every step the engine's and the region-built elements of
 // upper, checked against each other, then one of them as the next upper.
-struct Descent {
-  const char* source;
-  uint32_t steps;
-  uint32_t first_index;  // the first step goes this far out (a 10^150 zoom reaches ~975)
-};
-
 class RegionSeqDescent : public ::testing::TestWithParam<Descent> {};
 
 void run_descent(const Descent& d) {
@@ -108,22 +103,7 @@ TEST_P(RegionSeqDescent, SameElementsComparisonsCategoriesAndTexts) {
   run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
 }
 
-const Descent descents[] = {
-    {"psi_{0}(I)", 10, 975},
-    {"I", 8, 40},
-    {"psi_{0}(Omega_{2})", 9, 975},
-    {"psi_{0}(Omega_{omega})", 9, 700},
-    {"psi_{0}(Omega_{omega+1})", 9, 300},
-    {"psi_{0}(Omega)", 12, 975},
-    {"psi_{0}(psi_{1}(psi_{1}(Omega)))", 9, 500},
-    {"psi_{0}(psi_{1}(psi_{1}(Omega.2)))", 9, 200},
-    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))", 9, 200},
-    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(Omega))))", 9, 400},
-    {"psi_{0}(Omega_{2})", 25, 3},
-    {"psi_{0}(I)", 25, 2},
-};
-
-INSTANTIATE_TEST_SUITE_P(Sources, RegionSeqDescent, ::testing::ValuesIn(descents));
+INSTANTIATE_TEST_SUITE_P(Sources, RegionSeqDescent, ::testing::ValuesIn(DEEP_DESCENTS));
 
 // The hole function and its filling are Ord_makeimpredfn and Ord_subst.
 TEST(RegionSeqHole, HoleFunctionAndFillAreTheEngines) {
