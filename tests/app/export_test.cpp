@@ -12,11 +12,11 @@
 #include "app/options.h"
 #include "app/overlay.h"
 #include "calc/parse.h"
-#include "core/bigstack.h"
 #include "ordinal/ord.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "plot/locate.h"
+#include "support/app_view.h"
 #include "support/gl_env.h"
 #include "support/picture.h"
 #include "text/font.h"
@@ -56,47 +56,22 @@ TEST_P(DeepPicture, MatchesTheWindowFrameColdAndKept) {
   input_reset();
   AppState app;
   app_start(&app);
-  CalcParse parsed = calc_parse(view.ordinal, std::strlen(view.ordinal));
-  ASSERT_TRUE(parsed.ok) << parsed.message;
-  LongReal left, right;
-  ASSERT_TRUE(locate_view(parsed.value, window_width, view.decades, 0.0, &left, &right));
-  LongReal_free(app.left_x);
-  LongReal_free(app.right_x);
-  app.left_x = left;
-  app.right_x = right;
+  std::string where;
+  ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &where)) << where;
 
-  // Two frames on the big stack, as the viewer runs them: the first expands
-  // everything, the second draws from the kept expansions, as a picture.
-  struct Job {
-    AppState* app;
-    std::vector<uint32_t> cold, kept;
-    int w = 0, h = 0;
-  } job{&app, {}, {}, 0, 0};
-  SDL_GL_MakeCurrent(window, nullptr);
-  run_with_big_stack(
-      [](void* p) {
-        Job* j = static_cast<Job*>(p);
-        SDL_GL_MakeCurrent(window, gl_context);
-        test_gl_clear();
-        app_frame(j->app, 1.0 / 60.0);
-        j->cold = test_read_frame(&j->w, &j->h);
-        test_gl_clear();
-        overlay_picture_frame = true;
-        app_frame(j->app, 1.0 / 60.0);
-        overlay_picture_frame = false;
-        j->kept = test_read_frame(&j->w, &j->h);
-        SDL_GL_MakeCurrent(window, nullptr);
-      },
-      &job);
-  SDL_GL_MakeCurrent(window, gl_context);
+  // Two frames: the first expands everything, the second draws from the kept
+  // expansions, as a picture.
+  int w = 0, h = 0;
+  std::vector<uint32_t> cold = test_app_frame_on_big_stack(&app, &w, &h);
+  overlay_picture_frame = true;
+  std::vector<uint32_t> kept = test_app_frame_on_big_stack(&app, &w, &h);
+  overlay_picture_frame = false;
   Box fps = frame_rate_box(W, H);
 
-  std::string where;
-  EXPECT_EQ(pictures_differ(picture_of(job.cold, job.w, job.h), pic, {fps}, &where), 0) << where;
-  EXPECT_EQ(pictures_differ(picture_of(job.kept, job.w, job.h), pic, {}, &where), 0) << "kept: " << where;
+  EXPECT_EQ(pictures_differ(picture_of(cold, w, h), pic, {fps}, &where), 0) << where;
+  EXPECT_EQ(pictures_differ(picture_of(kept, w, h), pic, {}, &where), 0) << "kept: " << where;
   EXPECT_GT(pic.count_lit(0, 0, W, H), 2000) << "a picture with something in it";
 
-  Ord_free(parsed.value);
   app_finish(&app);
   if (!HasFailure()) picture_dir_remove(dir);
 }

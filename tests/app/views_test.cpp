@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "app/app.h"
-#include "calc/parse.h"
-#include "core/bigstack.h"
-#include "ordinal/ord.h"
 #include "platform/input.h"
 #include "platform/window.h"
-#include "plot/locate.h"
+#include "support/app_view.h"
 #include "support/e2e.h"
 #include "support/gl_env.h"
 #include "text/text_state.h"
@@ -62,36 +58,11 @@ TEST_P(DeepView, NamedOrdinalCarriesItsNameAtTheCentre) {
   input_reset();
   AppState app;
   app_start(&app);
-  CalcParse parsed = calc_parse(view.ordinal, std::strlen(view.ordinal));
-  ASSERT_TRUE(parsed.ok) << parsed.message;
-  LongReal left, right;
-  ASSERT_TRUE(locate_view(parsed.value, window_width, view.decades, 0.0, &left, &right));
-  LongReal_free(app.left_x);
-  LongReal_free(app.right_x);
-  app.left_x = left;
-  app.right_x = right;
+  std::string placed;
+  ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &placed)) << placed;
 
-  // Deep views mean deeply nested ordinals: the frame runs on the big stack the
-  // viewer itself uses, with the GL context moved over to that thread.
-  struct Job {
-    AppState* app;
-    std::vector<uint32_t> px;
-    int W = 0, H = 0;
-  } job{&app, {}, 0, 0};
-  SDL_GL_MakeCurrent(window, nullptr);
-  run_with_big_stack(
-      [](void* p) {
-        Job* j = static_cast<Job*>(p);
-        SDL_GL_MakeCurrent(window, gl_context);
-        test_gl_clear();
-        app_frame(j->app, 1.0 / 60.0);
-        j->px = test_read_frame(&j->W, &j->H);
-        SDL_GL_MakeCurrent(window, nullptr);
-      },
-      &job);
-  SDL_GL_MakeCurrent(window, gl_context);
-  const int W = job.W, H = job.H;
-  const std::vector<uint32_t>& px = job.px;
+  int W = 0, H = 0;
+  const std::vector<uint32_t> px = test_app_frame_on_big_stack(&app, &W, &H);
   Screenshot shot;
   shot.width = W;
   shot.height = H;
@@ -112,7 +83,6 @@ TEST_P(DeepView, NamedOrdinalCarriesItsNameAtTheCentre) {
   else
     EXPECT_LT(grey, 64) << "no name for an unnamed ordinal";
 
-  Ord_free(parsed.value);
   app_finish(&app);
 }
 
