@@ -6,7 +6,7 @@
 #include "core/memstack.h"
 #include "ordinal/arith.h"
 #include "ordinal/category.h"
-#include "ordinal/regionseq.h"
+#include "ordinal/holefn.h"
 
 namespace {
 

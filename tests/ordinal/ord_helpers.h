@@ -82,28 +82,3 @@ inline bool ord_normal(Ord a, std::string* why) {
   }
   return true;
 }
-
-// A deep descent for the differential tests of the plotter's representations:
-// from source, steps expansions, each to a random element, the first one
-// first_index elements out (a 10^150 zoom reaches about 975).
-struct Descent {
-  const char* source;
-  uint32_t steps;
-  uint32_t first_index;
-};
-// From psi_0(I), I, the named ordinals and a few near them, down to 10^150-deep
-// views, and short ones that go far along at every step.
-inline const Descent DEEP_DESCENTS[] = {
-    {"psi_{0}(I)", 10, 975},
-    {"I", 8, 40},
-    {"psi_{0}(Omega_{2})", 9, 975},
-    {"psi_{0}(Omega_{omega})", 9, 700},
-    {"psi_{0}(Omega_{omega+1})", 9, 300},
-    {"psi_{0}(Omega)", 12, 975},
-    {"psi_{0}(psi_{1}(psi_{1}(Omega)))", 9, 500},
-    {"psi_{0}(psi_{1}(psi_{1}(Omega.2)))", 9, 200},
-    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))", 9, 200},
-    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(Omega))))", 9, 400},
-    {"psi_{0}(Omega_{2})", 25, 3},
-    {"psi_{0}(I)", 25, 2},
-};

@@ -16,7 +16,6 @@
 #include "core/bigstack.h"
 #include "core/growarray.h"
 #include "core/memstack.h"
-#include "ord_helpers.h"
 #include "ordinal/category.h"
 #include "ordinal/fundseq.h"
 #include "ordinal/markup.h"
@@ -55,6 +54,12 @@ bool same_terms(Ord a, Ord b) {
   }
   return true;
 }
+
+struct Descent {
+  const char* source;
+  uint32_t steps;
+  uint32_t first_index;  // the first step goes this far out (a 10^150 zoom reaches ~975)
+};
 
 class OrdValDescent : public ::testing::TestWithParam<Descent> {};
 
@@ -161,14 +166,23 @@ TEST_P(OrdValDescent, SameElementsComparisonsCategoriesAndTexts) {
   run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
 }
 
-// The shared descents, and sums whose terms descend on their own.
-std::vector<Descent> descents() {
-  std::vector<Descent> all(std::begin(DEEP_DESCENTS), std::end(DEEP_DESCENTS));
-  all.push_back({"psi_{0}(Omega_{Omega_{omega}}.3+Omega_{2}.2)", 20, 5});
-  all.push_back({"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4});
-  return all;
-}
+const Descent descents[] = {
+    {"psi_{0}(I)", 10, 975},
+    {"I", 8, 40},
+    {"psi_{0}(Omega_{2})", 9, 975},
+    {"psi_{0}(Omega_{omega})", 9, 700},
+    {"psi_{0}(Omega_{omega+1})", 9, 300},
+    {"psi_{0}(Omega)", 12, 975},
+    {"psi_{0}(psi_{1}(psi_{1}(Omega)))", 9, 500},
+    {"psi_{0}(psi_{1}(psi_{1}(Omega.2)))", 9, 200},
+    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))", 9, 200},
+    {"psi_{0}(psi_{1}(psi_{1}(psi_{1}(Omega))))", 9, 400},
+    {"psi_{0}(Omega_{2})", 25, 3},
+    {"psi_{0}(I)", 25, 2},
+    {"psi_{0}(Omega_{Omega_{omega}}.3+Omega_{2}.2)", 20, 5},
+    {"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4},
+};
 
-INSTANTIATE_TEST_SUITE_P(Sources, OrdValDescent, ::testing::ValuesIn(descents()));
+INSTANTIATE_TEST_SUITE_P(Sources, OrdValDescent, ::testing::ValuesIn(descents));
 
 }  // namespace
