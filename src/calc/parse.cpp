@@ -159,32 +159,50 @@ Form form_of(const Level& l, Ord beta) {
   return Form::psi;
 }
 
-// The arguments b that an index term (k, 0, b'') can stand for: psi_0(b'')
-// when Ord_normterm wrote it so, or b'' itself. Above level 0 both can be true
-// arguments below Omega_m, and the viewer then writes two ordinals alike
-// (psi_1(psi_2(psi_0(Omega))) and psi_1(psi_2(Omega)) are both
-// epsilon_{Omega+epsilon_{0}}): psi_0(b''), what the text means, comes first.
-void unnorm(Parser& p, Ord b, std::vector<Ord>* out) {
+// The argument b of beta's term psi_m(b) that an index term (k, 0, b'')
+// stands for. The forms write only exact index terms (Ord_index_exact): b''
+// itself when countable, or b = psi_0(b'') when Ord_normterm wrote the epsilon
+// number b as b'' (b'' ending in a term of nonzero subscript); those are
+// returned first. An uncountable b'' is also returned as b itself, which no
+// form writes so, marked inexact: such a reading only names, in a refusal,
+// the ordinal a text taken for omega^{b''} would mean.
+struct Unnorm {
+  Ord b;
+  bool exact;
+};
+void unnorm(Parser& p, Ord b, std::vector<Unnorm>* out) {
   out->clear();
-  if (b.count && Ord_last(b).sub.count != 0) out->push_back(p.one(1, Ord{}, b));
-  out->push_back(b);
+  bool countable = true;
+  for (uint32_t k = 0; k < b.count; k++) countable = countable && b.terms[k].sub.count == 0;
+  if (countable) {
+    out->push_back(Unnorm{b, true});
+    return;
+  }
+  if (Ord_last(b).sub.count != 0) out->push_back(Unnorm{p.one(1, Ord{}, b), true});
+  out->push_back(Unnorm{b, false});
 }
 
 // Every run of terms (k, m, front + b) for the index terms of tail, b from
-// unnorm, up to CALC_MAX_RUNS of them.
+// unnorm, up to CALC_MAX_RUNS of them; exact is false where one b is inexact.
 constexpr size_t CALC_MAX_RUNS = 16;
-std::vector<Ord> runs_of(Parser& p, Ord tail, Ord m, Ord front) {
-  std::vector<std::vector<Ord>> options(tail.count);
+struct Run {
+  Ord terms;
+  bool exact;
+};
+std::vector<Run> runs_of(Parser& p, Ord tail, Ord m, Ord front) {
+  std::vector<std::vector<Unnorm>> options(tail.count);
   for (uint32_t k = 0; k < tail.count; k++) unnorm(p, tail.terms[k].arg, &options[k]);
-  std::vector<Ord> runs;
+  std::vector<Run> runs;
   std::vector<size_t> pick(tail.count, 0);
   for (;;) {
     Ord r = p.alloc(tail.count);
+    bool exact = true;
     for (uint32_t k = 0; k < tail.count; k++) {
-      Ord b = options[k][pick[k]];
-      r.terms[k] = OrdTerm{tail.terms[k].coef, m, front.count ? p.concat(front, b) : b};
+      const Unnorm& u = options[k][pick[k]];
+      exact = exact && u.exact;
+      r.terms[k] = OrdTerm{tail.terms[k].coef, m, front.count ? p.concat(front, u.b) : u.b};
     }
-    runs.push_back(r);
+    runs.push_back(Run{r, exact});
     size_t k = 0;
     while (k < tail.count && ++pick[k] == options[k].size()) pick[k++] = 0;
     if (k == tail.count || runs.size() >= CALC_MAX_RUNS) break;
@@ -312,12 +330,20 @@ struct Reading {
   Ord nu, beta;
 };
 
-// The readings the viewer writes so, normal ones first.
+// The readings the viewer writes so, normal ones first. Inexact: readings in
+// normal form that the form's index would give, but for which the viewer
+// writes another form, since one of their index terms would not name its term
+// (for the refusal: inexact_term is that term).
 struct Choice {
   std::vector<Reading> normal, other;
   OrdNormalFault fault;  // of other[0]
+  std::vector<Reading> inexact;
   bool any() const { return !normal.empty() || !other.empty(); }
 };
+void consider_inexact(Parser& p, const Reading& r, Choice* c) {
+  OrdNormalFault f;
+  if (c->inexact.empty() && normal_value(p, p.one(1, r.nu, r.beta), &f)) c->inexact.push_back(r);
+}
 void consider(Parser& p, const Reading& r, Choice* c) {
   for (const Reading& q : c->normal) {
     if (Ord_compare(q.nu, r.nu) == 0 && Ord_compare(q.beta, r.beta) == 0) return;
@@ -414,15 +440,19 @@ void read_epsilon(Parser& p, Ord i, Choice* c) {
   index_splits(p, i, run, &splits);
   for (const Split& s : splits) {
     if (!tail_of_index_terms(s.tail)) continue;
-    for (Ord r : runs_of(p, s.tail, l.m, Ord{})) {
-      Ord beta = p.concat(s.h, r);
+    for (const Run& r : runs_of(p, s.tail, l.m, Ord{})) {
+      Ord beta = p.concat(s.h, r.terms);
       if (form_of(l, beta) != Form::epsilon || Ord_compare(epsilon_index(p, l, beta), i) != 0) continue;
-      consider(p, Reading{nu, beta}, c);
+      if (r.exact && Ord_epsilon_exact(beta, l.m, true)) {
+        consider(p, Reading{nu, beta}, c);
+      } else {
+        consider_inexact(p, Reading{nu, beta}, c);
+      }
     }
   }
 }
 
-void read_veblen_from(Parser& p, const Level& l, Ord xhi, Ord j, Ord i, Choice* c);
+void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord i, Choice* c);
 
 // varphi_j(i): i gives nu and the run as for epsilon; j gives the terms of
 // subscript m that every argument of the run begins with.
@@ -436,14 +466,13 @@ void read_veblen(Parser& p, Ord j, Ord i, Choice* c) {
     xhi = p.one(n - 1, l.m, Ord{});
   } else {
     if (!tail_of_index_terms(j)) return;
-    std::vector<Ord> fronts = runs_of(p, j, l.m, Ord{});
-    for (Ord x : fronts) read_veblen_from(p, l, x, j, i, c);
+    for (const Run& x : runs_of(p, j, l.m, Ord{})) read_veblen_from(p, l, x.terms, x.exact, j, i, c);
     return;
   }
-  read_veblen_from(p, l, xhi, j, i, c);
+  read_veblen_from(p, l, xhi, true, j, i, c);
 }
 
-void read_veblen_from(Parser& p, const Level& l, Ord xhi, Ord j, Ord i, Choice* c) {
+void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord i, Choice* c) {
   Ord nu = l.nu;
   Ord bound = p.add(xhi, l.omega_m);
   auto run = [&](const OrdTerm& t) { return Ord_compare(t.sub, l.m) == 0 && Ord_compare(t.arg, bound) < 0; };
@@ -451,11 +480,15 @@ void read_veblen_from(Parser& p, const Level& l, Ord xhi, Ord j, Ord i, Choice* 
   index_splits(p, i, run, &splits);
   for (const Split& s : splits) {
     if (!tail_of_index_terms(s.tail)) continue;
-    for (Ord r : runs_of(p, s.tail, l.m, xhi)) {
-      Ord beta = p.concat(s.h, r);
+    for (const Run& r : runs_of(p, s.tail, l.m, xhi)) {
+      Ord beta = p.concat(s.h, r.terms);
       if (form_of(l, beta) != Form::veblen) continue;
       if (Ord_compare(veblen_j(p, l, Ord_last(beta).arg), j) != 0 || Ord_compare(veblen_i(p, l, beta), i) != 0) continue;
-      consider(p, Reading{nu, beta}, c);
+      if (exact && r.exact && Ord_veblen_exact(beta, l.m, true)) {
+        consider(p, Reading{nu, beta}, c);
+      } else {
+        consider_inexact(p, Reading{nu, beta}, c);
+      }
     }
   }
 }
@@ -588,11 +621,18 @@ bool open_paren(Parser& p, const char* after) {
 }
 
 // Finishes an atom read as psi_nu(beta). Its normal form is checked here, where
-// the text that wrote it is known; a raw term is taken as written.
-bool psi_atom(Parser& p, Piece& out, Ord nu, Ord beta, bool raw) {
+// the text that wrote it is known; a raw term is taken as written, except
+// psi_0(b) with b countable from epsilon_0 up: as an index term the viewer
+// writes it omega^{b} (it is not omega^b), and as a term of its own it is not
+// in normal form. arg_text is beta as typed.
+bool psi_atom(Parser& p, Piece& out, Ord nu, Ord beta, bool raw, const std::string& arg_text = "") {
   Ord v = p.one(1, nu, beta);
   OrdNormalFault f;
   if (!raw && !(Ord_isI(beta) && nu.count == 0) && !normal_value(p, v, &f)) return p.fail(out.start, fault_text(f));
+  if (raw && nu.count == 0 && Ord_index_exact(beta, true) && !Ord_index_exact(beta, false)) {
+    return p.fail(out.start, p.quote(out.start, p.pos) + " is omega^{B} only for B below epsilon_0: write omega^{" +
+                                 arg_text + "}");
+  }
   out.value = v;
   return true;
 }
@@ -600,6 +640,12 @@ bool psi_atom(Parser& p, Piece& out, Ord nu, Ord beta, bool raw) {
 // Finishes an atom from the readings of its form: the normal one, or in a raw
 // script every one.
 bool chosen(Parser& p, Piece& out, const Choice& c, bool raw, const std::string& refusal) {
+  if (c.normal.empty() && (!raw || c.other.empty()) && !c.inexact.empty()) {
+    const Reading& r = c.inexact[0];
+    std::string q = ord_quote(p.one(1, r.nu, r.beta));
+    return p.fail(out.start, p.quote(out.start, p.pos) + " is not " + q + ": the form stands for terms psi_{" + ord_quote(p.keep(Ord_succ(r.nu))) +
+                                 "}(b) of a countable b only; write " + q);
+  }
   if (!c.any()) return p.fail(out.start, refusal);
   if (raw) {
     for (const std::vector<Reading>* list : {&c.normal, &c.other}) {
@@ -649,10 +695,12 @@ bool parse_atom(Parser& p, Piece& out, bool raw) {
       p.pos++;
       Piece sub, arg;
       if (!parse_script(p, '_', sub, false) || !no_bare_i(p, sub) || !open_paren(p, "the subscript of psi")) return false;
+      size_t arg_at = p.pos;
       if (!parse_sum(p, arg, false)) return false;
       if (arg.bare_i && sub.value.count != 0) return no_bare_i(p, arg);
+      std::string arg_text = p.quote(arg_at, p.pos);
       if (!close(p, ')')) return false;
-      return psi_atom(p, out, sub.value, arg.value, raw);
+      return psi_atom(p, out, sub.value, arg.value, raw, arg_text);
     }
     case Word::Omega: {
       Piece sub;

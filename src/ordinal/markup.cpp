@@ -161,10 +161,13 @@ void term_text(TextOut& o, Ord nu, Ord beta) {
   Ord omega_m{1, &omega_m_term};
   OrdTerm psi_m_term{1, m, omega_m};
   Ord psi_m_omega_m{1, &psi_m_term};
-  if (Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, omega_m) < 0 && o.on(ROW_EPSILON)) {
+  // The forms hold only where their index terms name what they stand for;
+  // elsewhere the psi form keeps the text exact.
+  if (Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, omega_m) < 0 && o.on(ROW_EPSILON) &&
+      Ord_epsilon_exact(beta, m, o.on(ROW_POWER))) {
     epsilon_form(o, nu, beta, m, omega_m);
   } else if (Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, omega_m) >= 0 &&
-             Ord_compare(l.arg, psi_m_omega_m) < 0 && o.on(ROW_VEBLEN)) {
+             Ord_compare(l.arg, psi_m_omega_m) < 0 && o.on(ROW_VEBLEN) && Ord_veblen_exact(beta, m, o.on(ROW_POWER))) {
     veblen_form(o, nu, beta, m, omega_m);
   } else {
     psi_form(o, nu, beta);
@@ -264,12 +267,20 @@ char* Ord_display_plain(char* t) {
   return heap_copy(display_scratch, len);
 }
 
+namespace {
+
+// Whether b is psi_0(X) with coefficient 1 and X nonzero ending in a term of
+// nonzero subscript: an epsilon number, which psi_0 maps to itself.
+bool normalised_arg(Ord b) {
+  if (b.count != 1 || b.terms[0].coef != 1 || b.terms[0].sub.count != 0) return false;
+  const Ord x = b.terms[0].arg;
+  return x.count != 0 && Ord_last(x).sub.count != 0;
+}
+
+}  // namespace
+
 OrdTerm Ord_normterm(const OrdTerm& t) {
-  const Ord b = t.arg;
-  if (t.sub.count == 0 && b.count == 1 && b.terms[0].coef == 1 && b.terms[0].sub.count == 0) {
-    const Ord x = b.terms[0].arg;
-    if (x.count != 0 && Ord_last(x).sub.count != 0) return OrdTerm{t.coef, Ord{}, x};
-  }
+  if (t.sub.count == 0 && normalised_arg(t.arg)) return OrdTerm{t.coef, Ord{}, t.arg.terms[0].arg};
   return t;
 }
 
@@ -277,4 +288,58 @@ uint32_t Ord_tail_run(Ord beta, Ord m, Ord bound) {
   uint32_t h = beta.count;
   while (h > 0 && Ord_compare(beta.terms[h - 1].sub, m) == 0 && Ord_compare(beta.terms[h - 1].arg, bound) < 0) h--;
   return h;
+}
+
+namespace {
+
+// Whether a has a nonzero subscript anywhere, the mark of every ordinal from
+// epsilon_0 up.
+bool reaches_epsilon_0(Ord a) {
+  for (uint32_t i = 0; i < a.count; i++) {
+    const OrdTerm& t = a.terms[i];
+    if (t.sub.count != 0 || reaches_epsilon_0(t.arg)) return true;
+  }
+  return false;
+}
+
+// The run of subscript-0 terms at the end of b.
+Ord countable_tail(Ord b) {
+  uint32_t z = b.count;
+  while (z > 0 && b.terms[z - 1].sub.count == 0) z--;
+  return Ord{b.count - z, b.count - z ? b.terms + z : nullptr};
+}
+
+}  // namespace
+
+bool Ord_index_exact(Ord b, bool power) {
+  if (countable_tail(b).count != b.count) return false;
+  return power || !reaches_epsilon_0(b) || normalised_arg(b);
+}
+
+bool Ord_epsilon_exact(Ord beta, Ord m, bool power) {
+  OrdTerm omega_m_term{1, m, Ord{}};
+  for (uint32_t i = Ord_tail_run(beta, m, Ord{1, &omega_m_term}); i < beta.count; i++) {
+    if (!Ord_index_exact(beta.terms[i].arg, power)) return false;
+  }
+  return true;
+}
+
+bool Ord_veblen_exact(Ord beta, Ord m, bool power) {
+  const Ord x = Ord_last(beta).arg;
+  for (uint32_t i = 0; i < x.count && Ord_compare(x.terms[i].sub, m) == 0; i++) {
+    if (!Ord_index_exact(x.terms[i].arg, power)) return false;
+  }
+  OrdTerm omega_m_term{1, m, Ord{}};
+  Ord bound = Ord_add(x, Ord{1, &omega_m_term});
+  bool exact = true;
+  for (uint32_t i = Ord_tail_run(beta, m, bound); i < beta.count && exact; i++) {
+    const Ord b = beta.terms[i].arg;
+    for (uint32_t k = 0; k < b.count && exact; k++) {
+      const Ord u = b.terms[k].sub;
+      exact = u.count == 0 || Ord_compare(u, m) >= 0;
+    }
+    exact = exact && Ord_index_exact(countable_tail(b), power);
+  }
+  Ord_freetop(bound);
+  return exact;
 }

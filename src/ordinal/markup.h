@@ -49,3 +49,18 @@ char* Ord_display_plain(char* t);
 OrdTerm Ord_normterm(const OrdTerm& t);
 // Start of the longest run at the end of beta of terms psi_m(b) with b < bound.
 uint32_t Ord_tail_run(Ord beta, Ord m, Ord bound);
+// Whether an index term (k, 0, b), which the epsilon and Veblen forms write in
+// place of a term psi_m(b) of beta, names omega^b·k as those forms need: b is
+// countable (every term of subscript 0) and its text means omega^b, because
+// the omega^alpha switch is on (power: the text is omega^{b}), or b is below
+// epsilon_0 (no nonzero subscript at any depth, psi_0(b) = omega^b), or b is
+// an epsilon number psi_0(X) that Ord_normterm writes as itself.
+bool Ord_index_exact(Ord b, bool power);
+// Whether the epsilon form of psi_nu(beta), m = nu + 1, names it: every term
+// of the run R at the end of beta has an exact argument.
+bool Ord_epsilon_exact(Ord beta, Ord m, bool power);
+// Whether the Veblen form of psi_nu(beta) names it: with L = psi_m(x) beta's
+// last term, the terms of subscript m of x have exact arguments, and every
+// argument in the run R has no term of a subscript strictly between 0 and m
+// (the form would drop it) and an exact run of subscript-0 terms at its end.
+bool Ord_veblen_exact(Ord beta, Ord m, bool power);
