@@ -1,7 +1,7 @@
 // Fuzzes the ordinal-text parser: any bytes either fail with one message and a
 // column inside the text, or parse to a value in normal form whose texts under
 // several notation rows (one of them picked by the input) read back to the
-// same ordinal, or to another that the viewer writes with the very same text.
+// same ordinal.
 // Runs on the big stack the calculator and the viewer use: values as deep as
 // the text are printed and compared recursively.
 #include <cstdint>
@@ -33,12 +33,7 @@ void check_row(Ord a, const uint32_t* row) {
     // Only the bound on nesting may stop a text the viewer writes.
     if (std::strncmp(q.message, "nesting deeper than", 19) != 0) std::abort();
   } else {
-    if (Ord_compare(q.value, a) != 0) {
-      size_t len2 = 0;
-      char* t2 = Ord_markup_bounded(q.value, row, FUZZ_MAX_TEXT, &len2);
-      if (!t2 || len2 != len || std::memcmp(t, t2, len) != 0) std::abort();
-      std::free(t2);
-    }
+    if (Ord_compare(q.value, a) != 0) std::abort();
     Ord_free(q.value);
   }
   std::free(t);

@@ -49,6 +49,12 @@ TEST(CalcParseForms, EveryFormReadsAsTheOrdinalTheViewerWritesSo) {
       {"omega^{omega^{epsilon_{0}+1}}", "psi_{0}(Omega+psi_{0}(Omega+1))"},
       {"psi_{0}(omega^{omega^{Omega.2}})", "psi_{0}(psi_{1}(psi_{1}(Omega)))"},
       {"epsilon_{Omega+1}", "psi_{1}(Omega_{2})"},
+      {"epsilon_{Omega+epsilon_{0}}", "psi_{1}(psi_{2}(psi_{0}(Omega)))"},
+      {"psi_{1}(omega^{Omega_{2}+Omega})", "psi_{1}(psi_{2}(Omega))"},
+      {"psi_{3}(omega^{Omega_{4}+epsilon_{Omega_{3}+1}})", "psi_{3}(psi_{4}(psi_{3}(Omega_{4})))"},
+      {"epsilon_{omega^{epsilon_{0}+1}}", "psi_{0}(psi_{1}(psi_{0}(Omega)+1))"},
+      {"epsilon_{psi_{0}(psi_{0}(1))}", "psi_{0}(psi_{1}(psi_{0}(1)))"},
+      {"varphi_{epsilon_{0}}(Omega+1)", "psi_{1}(psi_{2}(psi_{2}(psi_{0}(Omega))))"},
       {"omega^{Omega+1}", "psi_{1}(1)"},
       {"omega^{Omega.2}", "psi_{1}(Omega)"},
       {"varphi_{2}(Omega+1)", "psi_{1}(psi_{2}(Omega_{2}))"},
@@ -89,6 +95,12 @@ TEST(CalcParseForms, FormsTheViewerNeverWritesAreRefusedWithWhatToWrite) {
       {"varphi_{0}(omega)", 1, "varphi_{0}(omega) is omega^{B}: write omega^{omega}"},
       {"varphi_{1}(2)", 1, "varphi_{1}(2) is epsilon_{B}: write epsilon_{2}"},
       {"varphi_{Omega}(0)", 1, "the viewer writes no ordinal as varphi_{Omega}(0)"},
+      // Index terms that would not name their terms psi_m(b).
+      {"epsilon_{Omega_{3}+psi_{0}(epsilon_{Omega_{3}+1})}", 1,
+       "epsilon_{Omega_{3}+psi_{0}(epsilon_{Omega_{3}... is not psi_{3}(psi_{4}(psi_{3}(Omega_{4}))): the form stands for terms psi_{4}(b) of a countable b only; write psi_{3}(psi_{4}(psi_{3}(Omega_{4})))"},
+      {"varphi_{psi_{0}(psi_{1}(Omega_{2}))}(Omega+1)", 1,
+       "varphi_{psi_{0}(psi_{1}(Omega_{2}))}(Omega+1) is not psi_{1}(psi_{2}(psi_{2}(psi_{1}(Omega_{2})))): the form stands for terms psi_{2}(b)"},
+      {"epsilon_{psi_{0}(epsilon_{0}+1)}", 10, "psi_{0}(epsilon_{0}+1) is omega^{B} only for B below epsilon_0: write omega^{epsilon_{0}+1}"},
       {"Omega_{1}", 1, "Omega_{1} is written Omega"},
       {"Omega_0", 1, "Omega_0 is 1: write 1"},
       {"epsilon_{0}^{2}", 12, "unexpected '^'"},
@@ -170,37 +182,30 @@ void descend(const char* top_text, uint32_t seed, int ordinals, int restart, Des
   Ord_free(top.value);
 }
 
-// Texts that the viewer writes for two different ordinals in normal form
-// (found where a form drops a part of the ordinal above level 0) cannot read
-// back to both; they are counted and shown, every other text must come back.
+// Every text reads back as the ordinal it was written for, and the value read
+// is written with the same text again.
 struct RoundTrip {
-  size_t texts = 0, collisions = 0;
-  std::set<std::string> shown;
+  size_t texts = 0;
 };
 void round_trip(Ord e, const uint32_t* row, RoundTrip* rt) {
   std::string t = ord_text(e, row);
   CalcParse p = parse(t);
   rt->texts++;
   ASSERT_TRUE(p.ok) << t.substr(0, 300) << ": column " << p.column << ": " << p.message << "\n  psi form " << psi_text(e).substr(0, 300);
-  if (Ord_compare(p.value, e) != 0) {
-    std::string why;
-    // Not another ordinal silently: the value read is in normal form and the
-    // viewer writes it with exactly this text.
-    EXPECT_TRUE(Ord_isnormal(p.value, nullptr)) << t.substr(0, 300);
-    ASSERT_EQ(ord_text(p.value, row), t) << "read " << psi_text(p.value).substr(0, 300) << "\n  for " << psi_text(e).substr(0, 300);
-    rt->collisions++;
-    if (rt->shown.size() < 3 && rt->shown.insert(t.substr(0, 120)).second) {
-      std::printf("  written alike: %s for %s and %s\n", t.substr(0, 120).c_str(), psi_text(e).substr(0, 160).c_str(),
-                  psi_text(p.value).substr(0, 160).c_str());
-    }
-  }
+  EXPECT_EQ(Ord_compare(p.value, e), 0) << t.substr(0, 300) << "\n  read " << psi_text(p.value).substr(0, 300) << "\n  for "
+                                        << psi_text(e).substr(0, 300);
+  EXPECT_EQ(ord_text(p.value, row), t);
   Ord_free(p.value);
+}
+
+void row_of(uint32_t r, uint32_t* row) {
+  for (uint32_t f = 0; f < ROW_FLAGS; f++) row[f] = (r >> (ROW_FLAGS - 1 - f)) & 1;
 }
 
 void all_rows(const Descent& d, size_t stride, RoundTrip* rt) {
   for (uint32_t r = 0; r < 64; r++) {
     uint32_t row[ROW_FLAGS];
-    for (uint32_t f = 0; f < ROW_FLAGS; f++) row[f] = (r >> (ROW_FLAGS - 1 - f)) & 1;
+    row_of(r, row);
     for (size_t i = r % stride; i < d.elements.size(); i += stride) {
       round_trip(d.elements[i], row, rt);
       if (::testing::Test::HasFatalFailure()) return;
@@ -220,9 +225,79 @@ TEST(CalcParseRoundTrip, TextsUnderAllRowsReadBackAlongDescents) {
     descend("I", seed, 200, 30, &d);
     all_rows(d, 2, &rt);
   }
-  std::printf("  %zu texts, %zu written alike for two ordinals\n", rt.texts, rt.collisions);
   EXPECT_GT(rt.texts, 50000u);
-  EXPECT_LT(rt.collisions * 100, rt.texts) << "texts written alike are rare corners above level 0";
+}
+
+// Terms psi_nu(beta) where the epsilon or Veblen form would apply but an index
+// term would not name its term: the viewer writes them in psi form.
+struct Fallbacks {
+  size_t uncountable = 0;  // an argument b of psi_m(b), m >= 2, with a nonzero subscript
+  size_t countable = 0;    // omega^alpha off, b countable from epsilon_0 up
+};
+void find_fallbacks(Ord a, const uint32_t* row, Fallbacks* f) {
+  for (uint32_t i = 0; i < a.count; i++) {
+    const OrdTerm& t = a.terms[i];
+    if (t.coef == ORD_I || t.coef == ORD_HOLE) continue;
+    find_fallbacks(t.sub, row, f);
+    find_fallbacks(t.arg, row, f);
+    if (t.arg.count == 0) continue;
+    const OrdTerm& l = Ord_last(t.arg);
+    if (row[ROW_POWER] && Ord_compare(l.sub, t.sub) <= 0) continue;
+    Ord m = Ord_succ(t.sub);
+    OrdTerm omega_m_term{1, m, Ord{}};
+    OrdTerm psi_m_term{1, m, Ord{1, &omega_m_term}};
+    bool epsilon = Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, Ord{1, &omega_m_term}) < 0 && row[ROW_EPSILON];
+    bool veblen = Ord_compare(l.sub, m) == 0 && Ord_compare(l.arg, Ord{1, &omega_m_term}) >= 0 &&
+                  Ord_compare(l.arg, Ord{1, &psi_m_term}) < 0 && row[ROW_VEBLEN];
+    if (epsilon || veblen) {
+      auto exact = [&](bool power) { return epsilon ? Ord_epsilon_exact(t.arg, m, power) : Ord_veblen_exact(t.arg, m, power); };
+      if (!exact(row[ROW_POWER] != 0)) {
+        OrdTerm one{1, t.sub, t.arg};
+        EXPECT_EQ(ord_text(Ord{1, &one}, row).rfind("psi_{", 0), 0u) << psi_text(Ord{1, &one}).substr(0, 200);
+        if (!exact(true)) {
+          EXPECT_FALSE(Ord_isnatural(m, 1)) << "a subscript below 1 is 0: only m >= 2 leaves room";
+          f->uncountable++;
+        } else {
+          f->countable++;
+        }
+      }
+    }
+    Ord_freetop(m);
+  }
+}
+
+// Descents from ordinals whose arguments hold the terms the epsilon and
+// Veblen forms do not name (uncountable arguments of psi_m with m >= 2; with
+// omega^alpha off, countable ones from epsilon_0 up), which descents from the
+// top ordinal meet only deep inside: under every row those terms take the psi
+// form, and every text still reads back as its ordinal.
+TEST(CalcParseRoundTrip, TermsTheFormsDoNotNameReadBackUnderAllRows) {
+  const char* const tops[] = {
+      "psi_{0}(psi_{1}(Omega+psi_{0}(Omega)+psi_{0}(1)))",  // varphi_{2}(omega^{epsilon_{0}+omega})
+      "psi_{0}(Omega_{psi_{1}(psi_{2}(psi_{0}(psi_{1}(Omega))+psi_{0}(1)))})",
+      "psi_{0}(Omega_{psi_{1}(psi_{2}(psi_{1}(Omega_{2})+psi_{0}(1)))})",
+      "psi_{0}(Omega_{psi_{2}(psi_{3}(psi_{2}(Omega_{3})+psi_{0}(1)))})",
+      "psi_{0}(Omega_{psi_{1}(psi_{2}(psi_{2}(psi_{1}(Omega_{2}))))})",  // the Veblen index of an uncountable argument
+  };
+  RoundTrip rt;
+  Fallbacks f;
+  uint32_t seed = 11;
+  for (const char* top : tops) {
+    Descent d;
+    descend(top, seed++, 60, 30, &d);
+    for (uint32_t r = 0; r < 64; r++) {
+      uint32_t row[ROW_FLAGS];
+      row_of(r, row);
+      for (size_t i = r % 2; i < d.elements.size(); i += 2) {
+        find_fallbacks(d.elements[i], row, &f);
+        round_trip(d.elements[i], row, &rt);
+        if (::testing::Test::HasFatalFailure()) return;
+      }
+    }
+  }
+  std::printf("  %zu texts; psi form for %zu uncountable and %zu countable arguments\n", rt.texts, f.uncountable, f.countable);
+  EXPECT_GT(f.uncountable, 1000u);
+  EXPECT_GT(f.countable, 100u);
 }
 
 // Greek letters typed in UTF-8 read as their names.

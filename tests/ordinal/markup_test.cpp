@@ -77,6 +77,42 @@ TEST(OrdMarkup, TextsUnderRows) {
   }
 }
 
+// The epsilon and Veblen forms write a term psi_m(b) of the argument as the
+// index term psi_0(b), read as omega^b: only for a countable b whose text means
+// omega^b. Elsewhere the term keeps the psi form, whose parts still take their
+// forms. (Written before as: epsilon_{Omega+epsilon_{0}} for the first two,
+// epsilon_{Omega_{3}+psi_{0}(epsilon_{Omega_{3}+1})}, epsilon_{psi_{0}(epsilon_{0}+1)},
+// varphi_{2}(Omega+1) as for psi_1(psi_2(Omega_2)), varphi_{epsilon_{0}}(Omega+1)
+// for both psi_2 arguments, varphi_{2}(psi_{0}(epsilon_{0}+1)).)
+const TextCase EXACT_FORMS[] = {
+    {"psi_{1}(psi_{2}(Omega))", "111111", "psi_{1}(omega^{Omega_{2}+Omega})"},
+    {"psi_{1}(psi_{2}(Omega))", "110111", "psi_{1}(psi_{2}(Omega))"},
+    {"psi_{1}(psi_{2}(psi_{0}(Omega)))", "111111", "epsilon_{Omega+epsilon_{0}}"},
+    {"psi_{3}(psi_{4}(psi_{3}(Omega_{4})))", "111111", "psi_{3}(omega^{Omega_{4}+epsilon_{Omega_{3}+1}})"},
+    {"psi_{3}(psi_{4}(psi_{3}(Omega_{4})))", "110111", "psi_{3}(psi_{4}(epsilon_{Omega_{3}+1}))"},
+    // Countable from epsilon_0 up: omega^{b} with omega^alpha on, else psi form.
+    {"psi_{0}(psi_{1}(psi_{0}(Omega)+1))", "111111", "epsilon_{omega^{epsilon_{0}+1}}"},
+    {"psi_{0}(psi_{1}(psi_{0}(Omega)+1))", "110111", "psi_{0}(psi_{1}(epsilon_{0}+1))"},
+    // An epsilon number, and a b below epsilon_0, keep the form with omega^alpha off.
+    {"psi_{0}(psi_{1}(psi_{0}(Omega)))", "110111", "epsilon_{epsilon_{0}}"},
+    {"psi_{0}(psi_{1}(psi_{0}(1)))", "110111", "epsilon_{psi_{0}(psi_{0}(1))}"},
+    // Veblen: a term of subscript between 0 and m in the run, the index j of
+    // an uncountable argument, a countable tail from epsilon_0 up.
+    {"psi_{1}(psi_{2}(Omega_{2}+Omega))", "111111", "psi_{1}(omega^{Omega_{2}.2+Omega})"},
+    {"psi_{1}(psi_{2}(psi_{2}(Omega)))", "111111", "psi_{1}(omega^{omega^{Omega_{2}+Omega}})"},
+    {"psi_{1}(psi_{2}(psi_{2}(psi_{0}(Omega))))", "111111", "varphi_{epsilon_{0}}(Omega+1)"},
+    {"psi_{0}(psi_{1}(Omega+psi_{0}(Omega)+1))", "111111", "varphi_{2}(omega^{epsilon_{0}+1})"},
+    {"psi_{0}(psi_{1}(Omega+psi_{0}(Omega)+1))", "110111", "psi_{0}(psi_{1}(Omega+epsilon_{0}+1))"},
+};
+
+TEST(OrdMarkup, EpsilonAndVeblenFormsOnlyWhereTheyNameTheOrdinal) {
+  OrdPool P;
+  for (const TextCase& c : EXACT_FORMS) {
+    Row row(c.row);
+    EXPECT_EQ(ord_text(P(c.ordinal), row.f), c.text) << c.ordinal << " under " << c.row;
+  }
+}
+
 TEST(OrdMarkup, HoleFunctionText) {
   OrdPool P;
   OrdTerm raw[2] = {{2, P("1"), Ord{}}, {ORD_HOLE, Ord{}, Ord{}}};

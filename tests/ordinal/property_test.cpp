@@ -12,7 +12,7 @@
 
 namespace {
 
-// Rows whose texts the parser reads back: omega-powers, epsilons and Veblen off.
+// Rows whose texts are read back here; the parser's tests read back all 64.
 const char* const PARSEABLE_ROWS[] = {"110001", "000000", "100001", "010000", "110000"};
 
 struct Stats {
