@@ -330,10 +330,10 @@ struct Reading {
   Ord nu, beta;
 };
 
-// The readings the viewer writes so, normal ones first. Inexact: readings in
+// The readings the viewer writes so, normal ones first. Inexact: a reading in
 // normal form that the form's index would give, but for which the viewer
-// writes another form, since one of their index terms would not name its term
-// (for the refusal: inexact_term is that term).
+// writes another form, one of its index terms not naming its term; it names
+// the ordinal in the refusal.
 struct Choice {
   std::vector<Reading> normal, other;
   OrdNormalFault fault;  // of other[0]
