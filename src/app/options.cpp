@@ -243,6 +243,7 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
   size_t bad_at = 0;  // 1-based character column of the problem in show
   char why[600] = {0};
   bool ok = true;
+  const char* p_rest = nullptr;
   for (const char* p = text; ok && *p;) {
     const size_t len = std::strcspn(p, "&");
     const std::string part(p, len);
@@ -265,8 +266,9 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
       }
     }
     const size_t value_at = utf8_chars(show) + key.size() + 2;
-    show += key + "=" + (decoded ? value : part.substr(eq == std::string::npos ? part.size() : eq + 1));
+    show += eq == std::string::npos ? part : key + "=" + (decoded ? value : part.substr(eq + 1));
     bad_at = value_at;
+    p_rest = p;
     if (eq == std::string::npos) {
       bad_at = value_at - key.size() - 1;
       std::snprintf(why, sizeof why, "%s: expected NAME=VALUE (goto, zoom, rows or depth)", key.c_str());
@@ -310,6 +312,8 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
     }
   }
   if (ok) return true;
+  if (!show.empty() && show.back() != '&' && p_rest && *p_rest) show += '&';
+  if (p_rest) show += p_rest;  // the parts after the refused one, as they are
   std::snprintf(err, err_size, "%scolumn %zu: %s", VIEW_PREFIX, bad_at, why);
   if (refusal) *refusal = ViewRefusal{show, bad_at, why};
   return false;
