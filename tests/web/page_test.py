@@ -29,16 +29,16 @@ def reddish(rgb):
     return r > 120 and g < 0.45 * r and b < 0.45 * r
 
 
-def desktop_picture(*options):
+def desktop_picture(*options, size=(W, H)):
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, 'view.png')
-        subprocess.run([ORDLINE, '--png', path, '--size', '%dx%d' % (W, H)] + list(options), check=True)
+        subprocess.run([ORDLINE, '--png', path, '--size', '%dx%d' % size] + list(options), check=True)
         return pictures.read_png_file(path)
 
 
 def frame_rate_pixel(pic, x, y):
     """The frame rate (blue-grey, lower left) is on the page only: pictures leave it out."""
-    if x >= W // 4 or y < H // 2:
+    if x >= pic.width // 4 or y < pic.height // 2:
         return False
     r, g, b = pic.at(x, y)
     return b > 1.4 * max(r, g) and abs(r - g) <= 0.25 * b
@@ -164,6 +164,38 @@ class PageTest(unittest.TestCase):
         self.browser.press('Home', 'Home')
         time.sleep(3.0)
         self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture()), [], 'home again')
+
+    def test_p_downloads_the_frame_and_the_canvas_follows_size_and_pixel_ratio(self):
+        self.open()
+        with tempfile.TemporaryDirectory() as downloads:
+            self.browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads)
+            self.browser.press('p', 'KeyP', 'p')
+            deadline = time.time() + 10
+            names = []
+            while time.time() < deadline and not names:
+                names = [n for n in os.listdir(downloads) if n.endswith('.png')]
+                time.sleep(0.1)
+            self.assertEqual(len(names), 1, 'one download')
+            self.assertRegex(names[0], r'^ordline-[0-9]{8}-[0-9]{6}\.png$', 'named as the desktop names its pictures')
+            # A picture leaves out the frame rate, as the desktop's does.
+            saved = pictures.read_png_file(os.path.join(downloads, names[0]))
+            self.assertSamePicture(saved, desktop_picture(), 'the downloaded frame')
+
+        # A window twice as dense: the canvas has twice the pixels and draws
+        # the frame the desktop draws at that size.
+        self.browser.call('Emulation.setDeviceMetricsOverride', width=640, height=480, deviceScaleFactor=2,
+                          mobile=False)
+        self.open()
+        self.assertEqual(self.browser.evaluate('[canvas.width, canvas.height]'), [1280, 960])
+        self.assertSamePicture(self.picture(), desktop_picture(size=(1280, 960)), 'pixel ratio 2')
+        # Another window size: the canvas follows.
+        self.browser.call('Emulation.setDeviceMetricsOverride', width=700, height=500, deviceScaleFactor=1,
+                          mobile=False)
+        self.browser.wait_frames(3)
+        self.assertEqual(self.browser.evaluate('[canvas.width, canvas.height]'), [700, 500])
+        page = self.picture()
+        self.assertEqual((page.width, page.height), (700, 500))
+        self.assertGreater(len(pictures.lit_outside_strip(page, lambda x, y: False)), 1000, 'drawn at the new size')
 
 
 if __name__ == '__main__':
