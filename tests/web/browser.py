@@ -160,6 +160,16 @@ class Browser:
         for ch in text:
             self.press(ch, code_of(ch), ch, 8 if ch in SHIFTED or ch.isupper() else 0)
 
+    def mouse(self, kind, x, y, button='none', **extra):
+        self.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button=button, **extra)
+
+    def click(self, x, y):
+        self.mouse('mouseMoved', x, y)
+        self.mouse('mousePressed', x, y, 'left', clickCount=1, buttons=1)
+        self.wait_frames(2)
+        self.mouse('mouseReleased', x, y, 'left', clickCount=1)
+        self.wait_frames(2)
+
     def console_messages(self):
         """(level, text) of every console message and exception so far."""
         out = []

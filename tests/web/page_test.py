@@ -151,7 +151,7 @@ class PageTest(unittest.TestCase):
         zoom = float(link.split('zoom=1e')[1].split('&')[0])
         self.assertGreater(zoom, 0.5, 'a second of Z zooms in more than half a decade')
 
-    def test_goto_box_flies_to_the_typed_ordinal_and_ctrl_c_copies_it(self):
+    def test_goto_box_flies_to_the_typed_ordinal_ctrl_c_copies_and_ctrl_v_pastes(self):
         self.open()
         self.allow_clipboard()
         self.browser.press('g', 'KeyG', 'g')
@@ -164,6 +164,18 @@ class PageTest(unittest.TestCase):
         self.browser.press('Home', 'Home')
         time.sleep(3.0)
         self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture()), [], 'home again')
+        # Ctrl+V in the box pastes the copied text (the browser's paste event).
+        self.browser.press('g', 'KeyG', 'g')
+        self.browser.key('keyDown', 'Control', 'ControlLeft', modifiers=2)
+        self.browser.call('Input.dispatchKeyEvent', type='keyDown', key='v', code='KeyV', modifiers=2,
+                          commands=['paste'])
+        self.browser.key('keyUp', 'v', 'KeyV', modifiers=2)
+        self.browser.key('keyUp', 'Control', 'ControlLeft')
+        self.browser.wait_frames(2)
+        self.browser.press('Enter', 'Enter', '\r')
+        time.sleep(3.0)
+        self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture('--goto', 'psi_0(Omega_2)')), [],
+                         'flown to the pasted ordinal')
 
     def test_p_downloads_the_frame_and_the_canvas_follows_size_and_pixel_ratio(self):
         self.open()
@@ -196,6 +208,52 @@ class PageTest(unittest.TestCase):
         page = self.picture()
         self.assertEqual((page.width, page.height), (700, 500))
         self.assertGreater(len(pictures.lit_outside_strip(page, lambda x, y: False)), 1000, 'drawn at the new size')
+
+    def link(self):
+        time.sleep(0.4)  # the address follows a few times a second
+        return urllib.parse.unquote(self.browser.evaluate('location.hash'))
+
+    def drag(self, dx, dy, steps=10):
+        self.browser.mouse('mousePressed', W // 2, H // 2, 'left', clickCount=1, buttons=1)
+        for i in range(1, steps + 1):
+            self.browser.mouse('mouseMoved', W // 2 + dx * i // steps, H // 2 + dy * i // steps, 'left', buttons=1)
+            self.browser.wait_frames(1)
+        self.browser.mouse('mouseReleased', W // 2 + dx, H // 2 + dy, 'left', clickCount=1)
+        self.browser.wait_frames(2)
+
+    def test_drags_and_switches_move_the_view_and_the_link(self):
+        self.open()
+        # A drag in the middle band: upwards zooms in, sideways moves the line.
+        self.drag(0, -150)
+        zoomed = self.link()
+        self.assertRegex(zoomed, r'zoom=1e[0-9.]+', 'the upward drag zoomed in')
+        self.assertGreater(float(zoomed.split('zoom=1e')[1].split('&')[0]), 0.1)
+        self.drag(-150, 0)
+        dragged = self.link()
+        self.assertNotEqual(dragged.split('&')[0], zoomed.split('&')[0], 'another ordinal under the centre line')
+        # The first switch of the notation row, on the bottom line: the run of
+        # lit columns after the row's name.
+        page = self.picture()
+        y = H - 8
+        runs, x = [], 0
+        while x < W // 2:
+            if any(page.lit(x, yy) for yy in range(y - 8, y + 2)):
+                start = x
+                gap = 0
+                while x < W and gap < 6:
+                    gap = 0 if any(page.lit(x, yy) for yy in range(y - 8, y + 2)) else gap + 1
+                    x += 1
+                runs.append((start, x - gap))
+            x += 1
+        self.assertGreaterEqual(len(runs), 2, 'the row name and its switches')
+        switch = ((runs[1][0] + runs[1][1]) // 2, y - 4)
+        self.browser.click(*switch)
+        self.assertIn('rows=011111', self.link(), 'the click turned the first switch off')
+        # A wheel turn over a switch toggles it as a click does.
+        self.browser.call('Input.dispatchMouseEvent', type='mouseWheel', x=switch[0], y=switch[1], deltaX=0,
+                          deltaY=-120)
+        self.browser.wait_frames(2)
+        self.assertIn('rows=111111', self.link(), 'the wheel turned it on again')
 
 
 if __name__ == '__main__':
