@@ -100,25 +100,49 @@ void frame(void*) {
   EM_ASM({ Module["frames"] = $0; }, ++frames_shown);
 }
 
+// The view the address names, put on the line before the first frame. Called
+// from the page's JavaScript, which catches the browser's stack running out:
+// V8 keeps wasm's calls on its own stack (984 KB in chromium), far less than
+// the desktop's big stack, and an ordinal nested a few hundred levels deep
+// takes more to place.
+AppOptions link_options;
+
 }  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_open_link() {
+  const std::string fragment = web_page_fragment();
+  char why[600];
+  ViewRefusal refusal;
+  if (!options_parse_view(fragment.c_str(), &link_options, why, sizeof why, &refusal)) {
+    refuse(refusal.shown, refusal.column, refusal.reason);
+  } else if (!options_apply(link_options, &app, why, sizeof why)) {
+    const char* reason = std::strncmp(why, "ordline: ", 9) == 0 ? why + 9 : why;
+    refuse(fragment, 1, reason);
+  }
+  options_release(&link_options);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void web_link_too_deep() {
+  options_release(&link_options);
+  refuse(web_page_fragment(), 1, "nested too deeply for the browser's call stack (the desktop viewer shows it)");
+}
 
 int main() {
   if (!GRAPHICS(0, 0, WINDOW_TITLE)) return 1;
   app_start(&app);
-  const std::string fragment = web_page_fragment();
-  AppOptions options;
-  char why[600];
-  ViewRefusal refusal;
-  if (!options_parse_view(fragment.c_str(), &options, why, sizeof why, &refusal)) {
-    refuse(refusal.shown, refusal.column, refusal.reason);
-  } else if (!options_apply(options, &app, why, sizeof why)) {
-    const char* reason = std::strncmp(why, "ordline: ", 9) == 0 ? why + 9 : why;
-    refuse(fragment, 1, reason);
-  }
-  options_release(&options);
+  EM_ASM({
+    var top = stackSave();
+    try {
+      _web_open_link();
+    } catch (e) {
+      stackRestore(top);
+      if (!(e instanceof RangeError)) throw e;
+      _web_link_too_deep();
+    }
+  });
   remember_view();
   // Another link typed into the address bar: read it as a fresh page.
-  EM_ASM({ window.addEventListener('hashchange', function() { window.location.reload(); }); });
+  EM_ASM({ window.addEventListener("hashchange", function() { window.location.reload(); }); });
   emscripten_set_main_loop_arg(frame, nullptr, 0, 0);
   return 0;
 }
