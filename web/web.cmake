@@ -47,8 +47,11 @@ target_link_options(ordline PRIVATE ${ORDLINE_WEB_MEMORY}
     "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']"
     "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_paste','_web_open_link','_web_link_too_deep']")
 set_target_properties(ordline PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ORDLINE_WEB_SITE})
-add_custom_command(TARGET ordline POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ORDLINE_WEB_SITE}/index.html)
+add_custom_command(OUTPUT ${ORDLINE_WEB_SITE}/index.html
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ORDLINE_WEB_SITE}/index.html
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
+add_custom_target(ordline-page DEPENDS ${ORDLINE_WEB_SITE}/index.html)
+add_dependencies(ordline ordline-page)
 
 add_executable(ordline-calc-node ${ORDLINE_WEB_ENGINE} ${CMAKE_SOURCE_DIR}/src/calc/calc_main.cpp)
 target_include_directories(ordline-calc-node PRIVATE ${CMAKE_SOURCE_DIR}/src)
