@@ -7,6 +7,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -124,7 +125,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_open_link() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_link_too_deep() {
   options_release(&link_options);
-  refuse(web_page_fragment(), 1, "nested too deeply for the browser's call stack (the desktop viewer shows it)");
+  // The box shows the link decoded, as it shows a refused view text.
+  const std::string raw = web_page_fragment();
+  std::string shown;
+  for (size_t i = 0; i < raw.size(); i++) {
+    unsigned hi = 0, lo = 0;
+    if (raw[i] == '%' && i + 2 < raw.size() && std::sscanf(raw.c_str() + i + 1, "%1x%1x", &hi, &lo) == 2) {
+      shown += char(hi * 16 + lo);
+      i += 2;
+    } else {
+      shown += raw[i];
+    }
+  }
+  refuse(shown, 1, "nested too deeply for the browser's call stack (the desktop viewer shows it)");
 }
 
 int main() {

@@ -129,6 +129,27 @@ class PageTest(unittest.TestCase):
             self.assertEqual(pictures.strip_differences(page, home, box_top), [], fragment + ': the start view')
             self.assertIn('#', self.browser.evaluate('location.href'), 'the link stays as it was')
 
+    def test_deep_links_open_as_on_the_desktop_or_say_they_are_too_deep(self):
+        def tower(levels):
+            o = 'Omega'
+            for _ in range(levels):
+                o = 'Omega_{%s}' % o
+            return 'psi_{0}(%s)' % o
+
+        # 150 levels: the page's engine (4-byte pointers) draws what the desktop's does.
+        self.open('goto=' + urllib.parse.quote(tower(150), safe=''))
+        self.assertSamePicture(self.picture(), desktop_picture('--goto', tower(150)), 'a tower of 150 Omegas')
+        # 400 levels outgrow the browser's call stack while the view is placed:
+        # the start view, and the reason in red in the go-to box.
+        self.open('goto=' + urllib.parse.quote(tower(400), safe=''))
+        page = self.picture()
+        red = [y for y in range(H // 2, H) for x in range(W // 3) if reddish(page.at(x, y))]
+        self.assertGreater(len(red), 50, 'the reason in red')
+        self.assertEqual(pictures.strip_differences(page, desktop_picture(), min(red) - H // 20), [], 'the start view')
+        self.assertEqual(self.browser.evaluate('document.getElementById("message").textContent'), '',
+                         'the page runs on')
+        self.browser.wait_frames(5)
+
     def test_held_z_zooms_and_the_address_follows(self):
         self.open()
         self.allow_clipboard()
