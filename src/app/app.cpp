@@ -124,6 +124,12 @@ void app_frame(AppState* app, double dt) {
 void app_present() {
   glFinish();
   SDL_GL_SwapWindow(window);
+#ifndef __EMSCRIPTEN__
+  app_clear_frame();
+#endif
+}
+
+void app_clear_frame() {
   GLfloat clear[4];
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
   if (clear[0] != 0.0f || clear[1] != 0.0f || clear[2] != 0.0f) glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
@@ -142,6 +148,17 @@ void app_finish(AppState* app) {
   app->left_x = app->right_x = LongReal{};
 }
 
+bool app_loop_step(AppState* app) {
+  double now = app_clock();
+  double dt = now - app->prev_time;
+  app_frame(app, dt);
+  if (overlay_picture_frame) export_viewer_frame();
+  overlay_picture_frame = false;
+  app_present();
+  app->prev_time = now;
+  return !(pump_events() || travel_quit_requested());
+}
+
 void LOOP() {
   AppState app;
   app_start(&app);
@@ -150,15 +167,7 @@ void LOOP() {
     std::fprintf(stderr, "%s\n", why);
     std::exit(2);
   }
-  for (;;) {
-    double now = app_clock();
-    double dt = now - app.prev_time;
-    app_frame(&app, dt);
-    if (overlay_picture_frame) export_viewer_frame();
-    overlay_picture_frame = false;
-    app_present();
-    if (pump_events() || travel_quit_requested()) break;
-    app.prev_time = now;
+  while (app_loop_step(&app)) {
   }
   app_finish(&app);
 }

@@ -37,7 +37,14 @@ double app_clock();
 void app_start(AppState* app);
 // Frame steps 2 to 17: everything up to the present step.
 void app_frame(AppState* app, double dt);
-// Frame step 18: finish, swap, clear to black, identity.
+// Frame step 18: finish, swap, clear to black, identity. In the browser the
+// page shows the buffer only once the frame function returns, so there the
+// clear waits for the start of the next frame (app_clear_frame).
 void app_present();
+void app_clear_frame();
+// One turn of LOOP: the frame for the time since the last, the picture P
+// asked for, the present step and the next pump. False when the user quit.
+// The browser build calls it once per animation frame.
+bool app_loop_step(AppState* app);
 // After the loop: arena chunks, notation rows and line ends released.
 void app_finish(AppState* app);

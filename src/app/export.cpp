@@ -137,12 +137,6 @@ bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why,
   return true;
 }
 
-void export_file_name(time_t t, char* out, size_t out_size) {
-  struct tm local;
-  localtime_r(&t, &local);
-  if (strftime(out, out_size, "ordline-%Y%m%d-%H%M%S.png", &local) == 0 && out_size) out[0] = 0;
-}
-
 int export_run(const AppOptions& options) {
   char why[600];
   ExportFile file;

@@ -27,7 +27,9 @@ const char* const OPTIONS_USAGE =
     "  --goto ORD     start with ORD under the centre line, written as ordline-calc reads it\n"
     "  --zoom 1eK     zoom 10^K about the centre line (on the --goto ordinal)\n"
     "  --rows R,...   notation rows, six switches 0/1 each, row 0 first\n"
-    "  --depth N      depth limit of the subdivision (-1: none)\n";
+    "  --depth N      depth limit of the subdivision (-1: none)\n"
+    "  --view TEXT    the four above as one text, as the web page's links hold it:\n"
+    "                 goto=ORD&zoom=1eK&rows=R,...&depth=N (values URL-encoded)\n";
 
 namespace {
 
@@ -133,7 +135,7 @@ bool parse_goto(const char* s, AppOptions* o, char* err, size_t n) {
 }
 
 // The options that take a value.
-const char* const VALUED[] = {"--png", "--size", "--goto", "--zoom", "--rows", "--depth"};
+const char* const VALUED[] = {"--png", "--size", "--goto", "--zoom", "--rows", "--depth", "--view"};
 
 bool valued(const char* name) {
   for (const char* v : VALUED)
@@ -189,6 +191,8 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
         return fail(err, err_size, "--depth", v, "expected a whole number of at least -1 (-1: no limit)");
       o->has_depth = true;
       o->depth = int32_t(d);
+    } else if (name == "--view") {
+      ok = options_parse_view(v, o, err, err_size);
     }
     if (!ok) return false;
   }
@@ -202,6 +206,151 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
     o->height = OPTIONS_DEFAULT_HEIGHT;
   }
   return true;
+}
+
+// ---- the view as one text (--view, the web page's links) ----
+
+namespace {
+
+constexpr const char* VIEW_PREFIX = "ordline: --view: ";
+// What the option parsers above put before their option's name.
+constexpr const char* OPTION_PREFIX = "ordline: --";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+size_t utf8_chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Bytes kept as they are in a link: the unreserved ones and the delimiters a
+// fragment may hold, except the '&' and '=' that separate the parts.
+bool kept_in_link(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::strchr("-._~()*+,;:@!$'/", c) != nullptr;
+}
+
+}  // namespace
+
+bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_size, ViewRefusal* refusal) {
+  std::string show;  // the text decoded, as the go-to box shows it
+  size_t bad_at = 0;  // 1-based character column of the problem in show
+  char why[600] = {0};
+  bool ok = true;
+  const char* p_rest = nullptr;
+  for (const char* p = text; ok && *p;) {
+    const size_t len = std::strcspn(p, "&");
+    const std::string part(p, len);
+    p += len;
+    if (*p == '&') p++;
+    if (part.empty()) continue;
+    if (!show.empty()) show += '&';
+    const size_t eq = part.find('=');
+    const std::string key = part.substr(0, eq);
+    std::string value;
+    bool decoded = eq != std::string::npos;
+    for (size_t i = eq + 1; decoded && i < part.size(); i++) {
+      if (part[i] != '%') {
+        value += part[i];
+      } else if (i + 2 < part.size() && hex_value(part[i + 1]) >= 0 && hex_value(part[i + 2]) >= 0) {
+        value += char(hex_value(part[i + 1]) * 16 + hex_value(part[i + 2]));
+        i += 2;
+      } else {
+        decoded = false;
+      }
+    }
+    const size_t value_at = utf8_chars(show) + key.size() + 2;
+    show += eq == std::string::npos ? part : key + "=" + (decoded ? value : part.substr(eq + 1));
+    bad_at = value_at;
+    p_rest = p;
+    if (eq == std::string::npos) {
+      bad_at = value_at - key.size() - 1;
+      std::snprintf(why, sizeof why, "%s: expected NAME=VALUE (goto, zoom, rows or depth)", key.c_str());
+      ok = false;
+    } else if (!decoded) {
+      std::snprintf(why, sizeof why, "%s: a broken %%XX escape", key.c_str());
+      ok = false;
+    } else if (key == "goto") {
+      CalcParse parsed = calc_parse(value.c_str(), value.size());
+      if (parsed.ok) {
+        if (o->has_goto) Ord_free(o->goto_target);
+        o->goto_target = parsed.value;
+        o->has_goto = true;
+      } else {
+        bad_at = value_at + (parsed.char_column ? parsed.char_column - 1 : 0);
+        std::snprintf(why, sizeof why, "goto: %s", parsed.message);
+        ok = false;
+      }
+    } else if (key == "zoom" || key == "rows" || key == "depth") {
+      char line[600];
+      if (key == "zoom") {
+        ok = parse_zoom(value.c_str(), o, line, sizeof line);
+      } else if (key == "rows") {
+        ok = parse_rows(value.c_str(), o, line, sizeof line);
+      } else {
+        long long d = 0;
+        ok = whole_integer(value.c_str(), -1, INT32_MAX, &d);
+        if (ok) {
+          o->has_depth = true;
+          o->depth = int32_t(d);
+        } else {
+          fail(line, sizeof line, "--depth", value.c_str(), "expected a whole number of at least -1 (-1: no limit)");
+        }
+      }
+      const size_t skip = std::strlen(OPTION_PREFIX);
+      if (!ok) std::snprintf(why, sizeof why, "%s", std::strncmp(line, OPTION_PREFIX, skip) == 0 ? line + skip : line);
+    } else {
+      bad_at = value_at - key.size() - 1;
+      std::snprintf(why, sizeof why, "%s: unknown part (goto, zoom, rows or depth)", key.c_str());
+      ok = false;
+    }
+  }
+  if (ok) return true;
+  if (!show.empty() && show.back() != '&' && p_rest && *p_rest) show += '&';
+  if (p_rest) show += p_rest;  // the parts after the refused one, as they are
+  std::snprintf(err, err_size, "%scolumn %zu: %s", VIEW_PREFIX, bad_at, why);
+  if (refusal) *refusal = ViewRefusal{show, bad_at, why};
+  return false;
+}
+
+std::string options_view_text(const char* goto_text, double decades, const std::vector<NotationRow>& rows,
+                              int32_t depth) {
+  std::string out;
+  auto part = [&out](const char* key, const std::string& value) {
+    if (!out.empty()) out += '&';
+    out += key;
+    out += '=';
+    for (unsigned char c : value) {
+      char esc[4];
+      std::snprintf(esc, sizeof esc, "%%%02X", unsigned(c));
+      out += kept_in_link(c) ? std::string(1, char(c)) : std::string(esc);
+    }
+  };
+  char number[48];
+  if (goto_text && *goto_text) {
+    part("goto", goto_text);
+    // Thousandths of a decade: the view comes back within a fraction of a pixel's zoom.
+    std::snprintf(number, sizeof number, "1e%.3f", decades > 0 ? std::fmin(decades, OPTIONS_MAX_DECADES) : 0.0);
+    std::string zoom = number;
+    while (zoom.back() == '0') zoom.pop_back();
+    if (zoom.back() == '.') zoom.pop_back();
+    part("zoom", zoom);
+  }
+  std::string r;
+  for (const NotationRow& row : rows) {
+    if (!r.empty()) r += ',';
+    for (int j = 0; j < 6; j++) r += row.flag[j] ? '1' : '0';
+  }
+  if (!r.empty()) part("rows", r);
+  std::snprintf(number, sizeof number, "%d", int(depth));
+  part("depth", number);
+  return out;
 }
 
 void options_release(AppOptions* o) {

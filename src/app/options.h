@@ -40,6 +40,27 @@ extern AppOptions app_options;
 bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_size);
 void options_release(AppOptions* o);
 
+// Why a view text was refused, as the go-to box shows it: the text decoded,
+// the 1-based character column of the problem in it, and the reason.
+struct ViewRefusal {
+  std::string shown;
+  size_t column = 0;
+  std::string reason;
+};
+
+// The view as one text, as --view takes it and the web page's links hold it
+// after the '#': "goto=ORD&zoom=1eK&rows=R,...&depth=N", any of the parts in
+// any order, each value URL-encoded (%XX; a '+' is itself). Sets the options
+// those four options would. On failure writes one line into err ("ordline:
+// --view: column N: reason") and fills refusal when one is given.
+bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_size,
+                        ViewRefusal* refusal = nullptr);
+// The text of a view for a link, read back by options_parse_view: the ordinal
+// under the centre line (ordline-calc's syntax; none: no goto and no zoom),
+// the zoom in decades over the home view, the notation rows and the depth limit.
+std::string options_view_text(const char* goto_text, double decades, const std::vector<NotationRow>& rows,
+                              int32_t depth);
+
 // The usage text for --help.
 extern const char* const OPTIONS_USAGE;
 

@@ -17,8 +17,9 @@ struct OrdTerm {
   Ord arg;        // argument alpha
 };
 
-static_assert(sizeof(Ord) == 16, "an Ord occupies 16 bytes in lists");
-static_assert(sizeof(OrdTerm) == 40, "a term occupies 40 bytes of arena space");
+// 64-bit pointers; the browser build's wasm32 has 4-byte ones (8 and 20 bytes).
+static_assert(sizeof(Ord) == (sizeof(void*) == 8 ? 16 : 8), "an Ord occupies 16 bytes in lists");
+static_assert(sizeof(OrdTerm) == (sizeof(void*) == 8 ? 40 : 20), "a term occupies 40 bytes of arena space");
 
 // Placeholder x of a hole function; never part of an ordinal value.
 constexpr uint32_t ORD_HOLE = 0;

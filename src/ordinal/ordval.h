@@ -24,7 +24,8 @@ struct OrdFrame {
   Ord part;
   uint64_t serial;     // unique per frame made: tells a reused address from the frame once there
 };
-static_assert(sizeof(OrdFrame) == 40, "a frame takes the room of one term");
+// With wasm32's 4-byte pointers a frame is 32 bytes.
+static_assert(sizeof(OrdFrame) == (sizeof(void*) == 8 ? 40 : 32), "a frame takes the room of one term");
 
 // The ordinal ctx[inner]. With a null ctx it is inner itself. A value made by
 // this module is canonical: below every frame stands a limit, and below an

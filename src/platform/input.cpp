@@ -20,6 +20,9 @@ namespace {
 // pump's start. These hold the releases owed to the next pump.
 uint8_t release_owed[KEY_TABLE_SIZE];
 uint32_t buttons_owed = 0;
+// What the running pump saw pressed; a release of one of these is owed to the next pump.
+uint8_t pressed_now[KEY_TABLE_SIZE];
+uint32_t buttons_pressed_now = 0;
 }  // namespace
 
 int key_index(SDL_Keycode code) {
@@ -69,71 +72,38 @@ void input_update_modifiers() {
   shift = key_table[KEY_LSHIFT] | key_table[KEY_RSHIFT];
 }
 
-int32_t pump_events() {
+void input_pump_begin() {
   input_advance();
-  bool relative = SDL_GetRelativeMouseMode() == SDL_TRUE;
-  // What this pump saw pressed; a release of one of these is owed to the next pump.
-  uint8_t pressed_now[KEY_TABLE_SIZE] = {};
-  uint32_t buttons_pressed_now = 0;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    switch (e.type) {
-      case SDL_QUIT:
-        SDL_Quit();
-        return 1;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) reshape(e.window.data1, e.window.data2);
-        break;
-      case SDL_KEYDOWN:
-      case SDL_KEYUP: {
-        int i = key_index(e.key.keysym.sym);
-        if (i < 0) break;
-        if (e.type == SDL_KEYDOWN) {
-          if (!key_table[i]) pressed_now[i] = 1;
-          key_table[i] = 1;
-          release_owed[i] = 0;
-        } else if (pressed_now[i]) {
-          release_owed[i] = 1;
-        } else {
-          key_table[i] = 0;
-        }
-        if (e.type == SDL_KEYDOWN) text_input_push_key(e.key.keysym.sym, e.key.keysym.mod);
-        break;
-      }
-      case SDL_TEXTINPUT:
-        text_input_push_text(e.text.text);
-        break;
-      case SDL_MOUSEMOTION:
-        if (relative) {
-          mouse_x += e.motion.xrel;
-          mouse_y += e.motion.yrel;
-        } else {
-          mouse_x = e.motion.x;
-          mouse_y = e.motion.y;
-        }
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-      case SDL_MOUSEBUTTONUP: {
-        uint32_t bit = mouse_bit(e.button.button);
-        if (e.button.state == SDL_PRESSED) {
-          if (!(mouse_buttons & bit)) buttons_pressed_now |= bit;
-          mouse_buttons |= bit;
-          buttons_owed &= ~bit;
-        } else if (buttons_pressed_now & bit) {
-          buttons_owed |= bit;
-        } else {
-          mouse_buttons &= ~bit;
-        }
-        break;
-      }
-      case SDL_MOUSEWHEEL:
-        if (e.wheel.y > 0) mouse_buttons |= MOUSE_WHEEL_UP;
-        if (e.wheel.y < 0) mouse_buttons |= MOUSE_WHEEL_DOWN;
-        break;
-      default:
-        break;
-    }
+  std::memset(pressed_now, 0, sizeof pressed_now);
+  buttons_pressed_now = 0;
+}
+
+void input_key_event(int i, bool down) {
+  if (i < 0 || i >= KEY_TABLE_SIZE) return;
+  if (down) {
+    if (!key_table[i]) pressed_now[i] = 1;
+    key_table[i] = 1;
+    release_owed[i] = 0;
+  } else if (pressed_now[i]) {
+    release_owed[i] = 1;
+  } else {
+    key_table[i] = 0;
   }
-  input_update_modifiers();
-  return 0;
+}
+
+void input_button_event(uint32_t bit, bool down) {
+  if (down) {
+    if (!(mouse_buttons & bit)) buttons_pressed_now |= bit;
+    mouse_buttons |= bit;
+    buttons_owed &= ~bit;
+  } else if (buttons_pressed_now & bit) {
+    buttons_owed |= bit;
+  } else {
+    mouse_buttons &= ~bit;
+  }
+}
+
+void input_wheel_event(int32_t y) {
+  if (y > 0) mouse_buttons |= MOUSE_WHEEL_UP;
+  if (y < 0) mouse_buttons |= MOUSE_WHEEL_DOWN;
 }

@@ -1,6 +1,7 @@
 // The polled input state: keys held now and one pump ago, mouse buttons (with
 // one-frame wheel bits), pointer position, and the ctrl/shift summaries.
-// pump_events fills it from SDL's queue; everything else only reads it.
+// pump_events (the SDL or the browser back end) fills it; everything else
+// only reads it.
 #pragma once
 #include <SDL.h>
 
@@ -48,8 +49,18 @@ void input_advance();
 // The pump's last step: ctrl and shift from the four modifier keys.
 void input_update_modifiers();
 
-// Reads SDL's queue into the state. A press counts as newly pressed in the
-// frame after the pump that saw it, even when its release came in the same
-// pump; such a key or button reads as released from the next pump on.
-// Returns 1 when a quit event was read (SDL is then shut down), else 0.
+// The steps every back end's pump_events takes, in this order: begin (the
+// state of the last pump becomes the previous one), one call per key, button
+// or wheel event as it arrives, then input_update_modifiers. A key or button
+// pressed and released within one pump reads as held for that frame.
+void input_pump_begin();
+void input_key_event(int index, bool down);  // index from key_index; -1 is dropped
+void input_button_event(uint32_t bit, bool down);
+void input_wheel_event(int32_t y);  // > 0 up, < 0 down
+
+// Reads the back end's events (SDL's queue; the browser's) into the state. A
+// press counts as newly pressed in the frame after the pump that saw it, even
+// when its release came in the same pump; such a key or button reads as
+// released from the next pump on. Returns 1 when a quit event was read (SDL is
+// then shut down), else 0.
 int32_t pump_events();

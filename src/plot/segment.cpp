@@ -428,7 +428,7 @@ void segment_cache_clear() {
 }
 
 FundSeq segment_fetch(Ord upper, uint32_t n) {
-  GrowArray_create(&ord_worklist, 16);
+  GrowArray_create(&ord_worklist, sizeof(Ord));
   FundSeq s = Ord_fundseq(upper, n);
   GrowArray_release(&ord_worklist);
   return s;

@@ -23,7 +23,7 @@ struct FontSpec {
   uint32_t loaded_glyphs;  // FONT_GLYPHS in a record made by loadfont, 0 in a variant
   uint32_t reserved;       // always 0
 };
-static_assert(sizeof(FontSpec) == 32, "FontSpec is compared as 32 bytes");
+static_assert(sizeof(FontSpec) == 24 + sizeof(void*), "FontSpec is compared as 32 bytes (28 in wasm32)");
 
 // The starting point of every parsed font name string.
 constexpr FontSpec FONT_SPEC_DEFAULT = {nullptr, 1.0f, 1.0f, 0.0f, 0.0f, 0, 0};

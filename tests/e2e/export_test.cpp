@@ -76,6 +76,18 @@ TEST_F(Export, ViewerStartsOnTheViewThePictureShows) {
   EXPECT_GT(pictures_differ(home, pic, {fps}), 10000) << "a view of its own, not the home view";
 }
 
+TEST_F(Export, ViewTextDrawsThePictureOfTheOptionsItStandsFor) {
+  W = 864;  // a picture's size without --size
+  H = 648;
+  const Screenshot by_view =
+      headless({"--view", "goto=psi_%7B0%7D(Omega_%7B2%7D)&zoom=1e6&rows=111111,101111&depth=-1"}, "view.png");
+  const Screenshot by_options = headless(
+      {"--goto", "psi_{0}(Omega_{2})", "--zoom", "1e6", "--rows", "111111,101111", "--depth", "-1"}, "options.png");
+  EXPECT_EQ(pictures_differ(by_view, by_options, {}), 0);
+  const Screenshot home = headless({}, "home.png");
+  EXPECT_GT(pictures_differ(home, by_view, {}), 10000) << "a view of its own, not the home view";
+}
+
 TEST_F(Export, BadCommandLinesGiveOneLineAndStatusTwoAndNoFile) {
   const std::string out = dir + "/out.png";
   struct Case {
@@ -108,6 +120,10 @@ TEST_F(Export, BadCommandLinesGiveOneLineAndStatusTwoAndNoFile) {
       {{"--png", "/dev/null"}, "not a regular file"},
       {{"--png", "/proc/out.png"}, "cannot write"},
       {{"--size", "640x480"}, "needs --png"},
+      {{"--png", out, "--view", "zoom=1ex"}, "--view: column 6: zoom 1ex"},
+      {{"--png", out, "--view", "goto=psi_{0}("}, "--view: column"},
+      {{"--png", out, "--view", "size=10x10"}, "unknown part"},
+      {{"--png", out, "--view"}, "missing value"},
   };
   for (const Case& c : cases) {
     std::string cmd;

@@ -1,0 +1,122 @@
+// The view as one text (--view, the web page's links): what it sets against
+// the four options it stands for, its refusals with the column in the text
+// shown, and the text of a view read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "ordinal/ord.h"
+
+namespace {
+
+bool parse_args(std::vector<std::string> args, AppOptions* o, std::string* err) {
+  args.insert(args.begin(), "ordline");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  char buf[600] = {0};
+  const bool ok = options_parse(int(argv.size()), argv.data(), o, buf, sizeof buf);
+  *err = buf;
+  return ok;
+}
+
+void expect_same_view(const AppOptions& a, const AppOptions& b, const std::string& what) {
+  EXPECT_EQ(a.has_goto, b.has_goto) << what;
+  if (a.has_goto && b.has_goto) {
+    EXPECT_EQ(Ord_compare(a.goto_target, b.goto_target), 0) << what;
+  }
+  EXPECT_EQ(a.has_zoom, b.has_zoom) << what;
+  EXPECT_DOUBLE_EQ(a.zoom_decades, b.zoom_decades) << what;
+  ASSERT_EQ(a.rows.size(), b.rows.size()) << what;
+  for (size_t i = 0; i < a.rows.size(); i++)
+    for (int j = 0; j < 6; j++) EXPECT_EQ(a.rows[i].flag[j], b.rows[i].flag[j]) << what << " row " << i;
+  EXPECT_EQ(a.has_depth, b.has_depth) << what;
+  EXPECT_EQ(a.depth, b.depth) << what;
+}
+
+TEST(ViewText, ReadsAsTheOptionsItStandsFor) {
+  struct Case {
+    const char* view;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"goto=psi_%7B0%7D(Omega_%7B2%7D)&zoom=1e6&rows=111111,101111&depth=-1",
+       {"--goto", "psi_{0}(Omega_{2})", "--zoom", "1e6", "--rows", "111111,101111", "--depth", "-1"}},
+      {"goto=psi_{0}(Omega_{2})", {"--goto", "psi_{0}(Omega_{2})"}},  // braces as typed
+      {"depth=7&zoom=1e2.5", {"--zoom", "1e2.5", "--depth", "7"}},
+      {"goto=omega+1", {"--goto", "omega+1"}},  // a '+' is itself, not a space
+      {"goto=omega%2B1", {"--goto", "omega+1"}},
+      {"goto=%CE%B5_0", {"--goto", "epsilon_{0}"}},  // UTF-8 Greek, encoded
+      {"&&zoom=1e3&", {"--zoom", "1e3"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    AppOptions by_view, by_args;
+    std::string err;
+    ASSERT_TRUE(parse_args({"--view", c.view}, &by_view, &err)) << c.view << ": " << err;
+    ASSERT_TRUE(parse_args(c.args, &by_args, &err)) << err;
+    expect_same_view(by_view, by_args, c.view);
+    options_release(&by_view);
+    options_release(&by_args);
+  }
+}
+
+TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
+  struct Case {
+    const char* view;
+    size_t column;
+    const char* reason;  // start of the reason
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"goto=psi_(&zoom=1e3", 10, "goto: expected", "goto=psi_(&zoom=1e3"},
+      {"goto=%CE%B5_0&zoom=1e", 15, "zoom 1e: expected 1eK", "goto=\xCE\xB5_0&zoom=1e"},
+      {"depth=3&rows=12", 14, "rows 12: expected rows of six switches", "depth=3&rows=12"},
+      {"depth=-2", 7, "depth -2: expected a whole number", "depth=-2"},
+      {"zoom=1e2&colour=red", 10, "colour: unknown part", "zoom=1e2&colour=red"},
+      {"zoom", 1, "zoom: expected NAME=VALUE", "zoom"},
+      {"goto=%zz&depth=1", 6, "goto: a broken %XX escape", "goto=%zz&depth=1"},
+  };
+  for (const Case& c : cases) {
+    AppOptions o;
+    char err[600] = {0};
+    ViewRefusal why;
+    EXPECT_FALSE(options_parse_view(c.view, &o, err, sizeof err, &why)) << c.view;
+    EXPECT_EQ(why.column, c.column) << c.view;
+    EXPECT_EQ(why.reason.rfind(c.reason, 0), 0u) << c.view << ": " << why.reason;
+    EXPECT_EQ(why.shown, c.shown) << c.view;
+    EXPECT_EQ(std::string(err), "ordline: --view: column " + std::to_string(c.column) + ": " + why.reason);
+    EXPECT_EQ(std::string(err).find('\n'), std::string::npos);
+    options_release(&o);
+  }
+}
+
+TEST(ViewText, TheTextOfAViewReadsBack) {
+  std::vector<NotationRow> rows(2);
+  for (int j = 0; j < 6; j++) {
+    rows[0].flag[j] = 1;
+    rows[1].flag[j] = j != 1;
+  }
+  const std::string text = options_view_text("psi_{0}(Omega_{2}+omega)", 6.25, rows, 5);
+  EXPECT_EQ(text, "goto=psi_%7B0%7D(Omega_%7B2%7D+omega)&zoom=1e6.25&rows=111111,101111&depth=5");
+  AppOptions back, want;
+  std::string err;
+  ASSERT_TRUE(parse_args({"--view", text}, &back, &err)) << err;
+  ASSERT_TRUE(parse_args({"--goto", "psi_{0}(Omega_{2}+omega)", "--zoom", "1e6.25", "--rows", "111111,101111",
+                          "--depth", "5"},
+                         &want, &err));
+  expect_same_view(back, want, text);
+  options_release(&back);
+  options_release(&want);
+
+  // Whole decades lose their point; no ordinal at the centre leaves the view
+  // to its rows and depth; the zoom never goes below the home view's.
+  EXPECT_EQ(options_view_text("omega", 3.0, {}, -1), "goto=omega&zoom=1e3&depth=-1");
+  EXPECT_EQ(options_view_text(nullptr, 3.0, rows, -1), "rows=111111,101111&depth=-1");
+  EXPECT_EQ(options_view_text("1", -0.2, {}, 2), "goto=1&zoom=1e0&depth=2");
+  // Separators and spaces inside a value are escaped.
+  EXPECT_EQ(options_view_text("a&b=c d", 1.0, {}, -1), "goto=a%26b%3Dc%20d&zoom=1e1&depth=-1");
+}
+
+}  // namespace

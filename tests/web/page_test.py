@@ -1,0 +1,281 @@
+"""The page in a real browser (headless chromium, SwiftShader WebGL) against
+the desktop viewer's pictures of the same views (ordline --png).
+
+Environment: ORDLINE_WEB_SITE, the folder make web builds (index.html,
+ordline.js, ordline.wasm); ORDLINE_BIN, the desktop ordline."""
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+import pictures  # noqa: E402
+
+SITE = os.environ.get('ORDLINE_WEB_SITE', '')
+ORDLINE = os.environ.get('ORDLINE_BIN', '')
+W, H = 864, 648
+SITE_FILES = {'/index.html', '/ordline.js', '/ordline.wasm'}
+# The example of a shared view.
+VIEW = 'goto=psi_{0}(Omega_{2})&zoom=1e6&rows=111111,101111&depth=-1'
+
+
+def reddish(rgb):
+    """The refusal's red (0xFF4040), blended with the black at glyph edges."""
+    r, g, b = rgb
+    return r > 120 and g < 0.45 * r and b < 0.45 * r
+
+
+def desktop_picture(*options, size=(W, H)):
+    with tempfile.TemporaryDirectory() as d:
+        path = os.path.join(d, 'view.png')
+        subprocess.run([ORDLINE, '--png', path, '--size', '%dx%d' % size] + list(options), check=True)
+        return pictures.read_png_file(path)
+
+
+def frame_rate_pixel(pic, x, y):
+    """The frame rate (blue-grey, lower left) is on the page only: pictures leave it out."""
+    if x >= pic.width // 4 or y < pic.height // 2:
+        return False
+    r, g, b = pic.at(x, y)
+    return b > 1.4 * max(r, g) and abs(r - g) <= 0.25 * b
+
+
+def encode(view):
+    """The view as a link's fragment: each value URL-encoded."""
+    parts = []
+    for part in view.split('&'):
+        key, value = part.split('=', 1)
+        parts.append(key + '=' + urllib.parse.quote(value, safe=''))
+    return '&'.join(parts)
+
+
+class PageTest(unittest.TestCase):
+    def setUp(self):
+        self.assertTrue(os.path.isfile(os.path.join(SITE, 'ordline.wasm')), 'no site in %r: run make web' % SITE)
+        self.assertTrue(os.access(ORDLINE, os.X_OK), 'no desktop ordline at %r' % ORDLINE)
+        self.site = browser.Site(SITE)
+        self.browser = browser.Browser(W, H)
+
+    def tearDown(self):
+        self.browser.close()
+        self.site.close()
+
+    def open(self, fragment=''):
+        return self.browser.open(self.site.url('index.html' + ('#' + fragment if fragment else '')))
+
+    def picture(self):
+        return pictures.read_png(self.browser.screenshot_png())
+
+    def allow_clipboard(self):
+        self.browser.call('Browser.grantPermissions', origin=self.site.url('')[:-1],
+                          permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
+
+    def copy_text(self):
+        """Ctrl+C, then what the browser's clipboard holds."""
+        self.browser.evaluate('navigator.clipboard.writeText("")', await_promise=True)
+        self.browser.key('keyDown', 'Control', 'ControlLeft', modifiers=2)
+        self.browser.press('c', 'KeyC', modifiers=2)
+        self.browser.key('keyUp', 'Control', 'ControlLeft')
+        deadline = time.time() + 5
+        while time.time() < deadline:
+            text = self.browser.evaluate('navigator.clipboard.readText()', await_promise=True)
+            if text:
+                return text
+            time.sleep(0.05)
+        return ''
+
+    def assertSamePicture(self, page, desktop, what):
+        strip = pictures.strip_differences(page, desktop)
+        self.assertEqual(strip, [], '%s: strip columns (x, page, desktop) differ' % what)
+        lit_page, lit_desktop, off_page, off_desktop = pictures.label_differences(
+            page, desktop, lambda x, y: frame_rate_pixel(page, x, y))
+        self.assertGreater(lit_desktop, 1000, '%s: the desktop picture has its labels' % what)
+        for n, off, where in ((lit_page, off_page, 'page'), (lit_desktop, off_desktop, 'desktop')):
+            self.assertLessEqual(len(off), pictures.LABEL_MISPLACED * n,
+                                 '%s: lit pixels of the %s picture with none near in the other: %s'
+                                 % (what, where, off[:20]))
+
+    def test_home_frame_matches_the_desktop_without_errors_or_other_requests(self):
+        first = self.open()
+        print('navigation to first frame: %.2f s' % first)
+        self.assertSamePicture(self.picture(), desktop_picture(), 'home view')
+        ours = [m for m in self.browser.console_messages() if m[0] in ('warning', 'error')]
+        self.assertEqual(ours, [], 'console warnings or errors')
+        asked = {urllib.parse.urlparse(u).path for u in self.browser.requested_urls() if not u.startswith('data:')}
+        self.assertEqual(asked, SITE_FILES, 'the page asks for its three files and nothing else')
+        self.assertEqual(set(self.site.requests), SITE_FILES)
+
+    def test_link_opens_its_view_as_the_desktop_shows_it(self):
+        self.open(encode(VIEW))
+        self.assertSamePicture(self.picture(), desktop_picture('--view', VIEW), 'linked view')
+        # The braces as typed (not encoded) read the same.
+        self.open(VIEW)
+        self.assertSamePicture(self.picture(), desktop_picture('--view', VIEW), 'linked view, braces as typed')
+
+    def test_bad_link_shows_the_start_view_and_the_reason_in_red(self):
+        home = desktop_picture()
+        for fragment in ('goto=psi_(&zoom=1e3', 'zoom=1ex', 'rows=12', 'colour=red'):
+            self.open(urllib.parse.quote(fragment, safe='=&'))
+            page = self.picture()
+            # The go-to box holds the link's text with the refusal below it, in
+            # red; the strip above the box is the start view's.
+            red = [y for y in range(H // 2, H) for x in range(W // 3) if reddish(page.at(x, y))]
+            self.assertGreater(len(red), 50, fragment + ': the reason in red')
+            box_top = min(red) - H // 20
+            self.assertEqual(pictures.strip_differences(page, home, box_top), [], fragment + ': the start view')
+            self.assertIn('#', self.browser.evaluate('location.href'), 'the link stays as it was')
+
+    def test_deep_links_open_as_on_the_desktop_or_say_they_are_too_deep(self):
+        def tower(levels):
+            o = 'Omega'
+            for _ in range(levels):
+                o = 'Omega_{%s}' % o
+            return 'psi_{0}(%s)' % o
+
+        # 150 levels: the page's engine (4-byte pointers) draws what the desktop's does.
+        self.open('goto=' + urllib.parse.quote(tower(150), safe=''))
+        self.assertSamePicture(self.picture(), desktop_picture('--goto', tower(150)), 'a tower of 150 Omegas')
+        # 400 levels outgrow the browser's call stack while the view is placed:
+        # the start view, and the reason in red in the go-to box.
+        self.open('goto=' + urllib.parse.quote(tower(400), safe=''))
+        page = self.picture()
+        red = [y for y in range(H // 2, H) for x in range(W // 3) if reddish(page.at(x, y))]
+        self.assertGreater(len(red), 50, 'the reason in red')
+        self.assertEqual(pictures.strip_differences(page, desktop_picture(), min(red) - H // 20), [], 'the start view')
+        self.assertEqual(self.browser.evaluate('document.getElementById("message").textContent'), '',
+                         'the page runs on')
+        self.browser.wait_frames(5)
+
+    def test_held_z_zooms_and_the_address_follows(self):
+        self.open()
+        self.allow_clipboard()
+        home_readout = self.copy_text()
+        self.assertTrue(home_readout)
+        before = self.picture()
+
+        self.assertEqual(self.browser.evaluate('location.hash'), '')
+        self.browser.key('keyDown', 'z', 'KeyZ', 'z')
+        time.sleep(1.0)
+        self.browser.key('keyUp', 'z', 'KeyZ')
+        self.browser.wait_frames(3)
+        after = self.picture()
+
+        self.assertGreater(len(pictures.strip_differences(after, before)), W // 4, 'the strip unfolded')
+        self.assertNotEqual(self.copy_text(), home_readout, 'the read-out changed')
+        time.sleep(0.5)  # the address follows a few times a second
+        link = urllib.parse.unquote(self.browser.evaluate('location.hash'))
+        self.assertRegex(link, r'^#goto=.+&zoom=1e[0-9.]+&rows=111111&depth=-1$')
+        zoom = float(link.split('zoom=1e')[1].split('&')[0])
+        self.assertGreater(zoom, 0.5, 'a second of Z zooms in more than half a decade')
+
+    def test_goto_box_flies_to_the_typed_ordinal_ctrl_c_copies_and_ctrl_v_pastes(self):
+        self.open()
+        self.allow_clipboard()
+        self.browser.press('g', 'KeyG', 'g')
+        self.browser.type_text('psi_0(Omega_2)')
+        self.browser.press('Enter', 'Enter', '\r')
+        time.sleep(3.0)  # a flight takes at most 2 s
+        self.assertSamePicture(self.picture(), desktop_picture('--goto', 'psi_0(Omega_2)'), 'flown to psi_0(Omega_2)')
+        self.assertEqual(self.copy_text(), 'psi_{0}(Omega_{2})')
+        # Home flies back to the start view.
+        self.browser.press('Home', 'Home')
+        time.sleep(3.0)
+        self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture()), [], 'home again')
+        # Ctrl+V in the box pastes the copied text (the browser's paste event).
+        self.browser.press('g', 'KeyG', 'g')
+        self.browser.key('keyDown', 'Control', 'ControlLeft', modifiers=2)
+        self.browser.call('Input.dispatchKeyEvent', type='keyDown', key='v', code='KeyV', modifiers=2,
+                          commands=['paste'])
+        self.browser.key('keyUp', 'v', 'KeyV', modifiers=2)
+        self.browser.key('keyUp', 'Control', 'ControlLeft')
+        self.browser.wait_frames(2)
+        self.browser.press('Enter', 'Enter', '\r')
+        time.sleep(3.0)
+        self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture('--goto', 'psi_0(Omega_2)')), [],
+                         'flown to the pasted ordinal')
+
+    def test_p_downloads_the_frame_and_the_canvas_follows_size_and_pixel_ratio(self):
+        self.open()
+        with tempfile.TemporaryDirectory() as downloads:
+            self.browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads)
+            self.browser.press('p', 'KeyP', 'p')
+            deadline = time.time() + 10
+            names = []
+            while time.time() < deadline and not names:
+                names = [n for n in os.listdir(downloads) if n.endswith('.png')]
+                time.sleep(0.1)
+            self.assertEqual(len(names), 1, 'one download')
+            self.assertRegex(names[0], r'^ordline-[0-9]{8}-[0-9]{6}\.png$', 'named as the desktop names its pictures')
+            # A picture leaves out the frame rate, as the desktop's does.
+            saved = pictures.read_png_file(os.path.join(downloads, names[0]))
+            self.assertSamePicture(saved, desktop_picture(), 'the downloaded frame')
+
+        # A window twice as dense: the canvas has twice the pixels and draws
+        # the frame the desktop draws at that size.
+        self.browser.call('Emulation.setDeviceMetricsOverride', width=640, height=480, deviceScaleFactor=2,
+                          mobile=False)
+        self.open()
+        self.assertEqual(self.browser.evaluate('[canvas.width, canvas.height]'), [1280, 960])
+        self.assertSamePicture(self.picture(), desktop_picture(size=(1280, 960)), 'pixel ratio 2')
+        # Another window size: the canvas follows.
+        self.browser.call('Emulation.setDeviceMetricsOverride', width=700, height=500, deviceScaleFactor=1,
+                          mobile=False)
+        self.browser.wait_frames(3)
+        self.assertEqual(self.browser.evaluate('[canvas.width, canvas.height]'), [700, 500])
+        page = self.picture()
+        self.assertEqual((page.width, page.height), (700, 500))
+        self.assertGreater(len(pictures.lit_outside_strip(page, lambda x, y: False)), 1000, 'drawn at the new size')
+
+    def link(self):
+        time.sleep(0.4)  # the address follows a few times a second
+        return urllib.parse.unquote(self.browser.evaluate('location.hash'))
+
+    def drag(self, dx, dy, steps=10):
+        self.browser.mouse('mousePressed', W // 2, H // 2, 'left', clickCount=1, buttons=1)
+        for i in range(1, steps + 1):
+            self.browser.mouse('mouseMoved', W // 2 + dx * i // steps, H // 2 + dy * i // steps, 'left', buttons=1)
+            self.browser.wait_frames(1)
+        self.browser.mouse('mouseReleased', W // 2 + dx, H // 2 + dy, 'left', clickCount=1)
+        self.browser.wait_frames(2)
+
+    def test_drags_and_switches_move_the_view_and_the_link(self):
+        self.open()
+        # A drag in the middle band: upwards zooms in, sideways moves the line.
+        self.drag(0, -150)
+        zoomed = self.link()
+        self.assertRegex(zoomed, r'zoom=1e[0-9.]+', 'the upward drag zoomed in')
+        self.assertGreater(float(zoomed.split('zoom=1e')[1].split('&')[0]), 0.1)
+        self.drag(-150, 0)
+        dragged = self.link()
+        self.assertNotEqual(dragged.split('&')[0], zoomed.split('&')[0], 'another ordinal under the centre line')
+        # The first switch of the notation row, on the bottom line: the run of
+        # lit columns after the row's name.
+        page = self.picture()
+        y = H - 8
+        runs, x = [], 0
+        while x < W // 2:
+            if any(page.lit(x, yy) for yy in range(y - 8, y + 2)):
+                start = x
+                gap = 0
+                while x < W and gap < 6:
+                    gap = 0 if any(page.lit(x, yy) for yy in range(y - 8, y + 2)) else gap + 1
+                    x += 1
+                runs.append((start, x - gap))
+            x += 1
+        self.assertGreaterEqual(len(runs), 2, 'the row name and its switches')
+        switch = ((runs[1][0] + runs[1][1]) // 2, y - 4)
+        self.browser.click(*switch)
+        self.assertIn('rows=011111', self.link(), 'the click turned the first switch off')
+        # A wheel turn over a switch toggles it as a click does.
+        self.browser.call('Input.dispatchMouseEvent', type='mouseWheel', x=switch[0], y=switch[1], deltaX=0,
+                          deltaY=-120)
+        self.browser.wait_frames(2)
+        self.assertIn('rows=111111', self.link(), 'the wheel turned it on again')
+
+
+if __name__ == '__main__':
+    unittest.main()
