@@ -5,6 +5,7 @@
 //   [segment]    cull, leaf tests, count, fetch, skip, retry, pieces
 #include "plot/segment.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -157,6 +158,13 @@ struct CacheNode {
   TermRegion region;              // the frames and term arrays of every sequence made, dropped at once
 };
 
+// Spreading: the first expansions of a frame take at most about this long
+// (band and label runs together); intervals met after that are drawn as
+// leaves and expanded in the next frames, which meet them first again.
+constexpr double SPREAD_BUDGET_MS = 5.0;
+double spread_spent_ms = 0;  // first expansions of this frame so far
+bool spread_now = false;     // the running plotline may leave expansions for later
+
 CacheNode* cache_root = nullptr;
 Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
 LeafMemo zero_memo, top_memo;  // the lower ends 0 and psi_0(I) of the whole line
@@ -285,6 +293,8 @@ void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
 }  // namespace
 
 int32_t segment_cache_enabled = 0;
+int32_t segment_spread_enabled = 0;
+uint64_t segment_deferred_count = 0;
 int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
 
@@ -408,6 +418,7 @@ char* segment_leaf_display(const uint32_t* row, float reach, bool* kept) {
 }
 
 void segment_cache_sweep() {
+  spread_spent_ms = 0;
   if (!cache_root) return;
   node_sweep(cache_root, cache_generation);
   cache_generation++;
@@ -437,6 +448,10 @@ FundSeq segment_fetch(Ord upper, uint32_t n) {
 void plotline(SegmentCallback callback, Segment view) {
   CacheNode* root = nullptr;
   Ord top;
+  // Never in the first frame after a clear (a picture of one frame is whole),
+  // nor in the focus run (the read-out names what is under the centre line).
+  spread_now = segment_cache_enabled && segment_spread_enabled && cache_root && cache_root->seq.length != 0 &&
+               callback != focusleaf;
   if (segment_cache_enabled) {
     if (!cache_root) {
       MemStack* arena = current_memstack;
@@ -467,6 +482,7 @@ void plotline(SegmentCallback callback, Segment view) {
   segment_wall_reached = wall_this_run;
   if (callback == bandleaf) segment_wall_band = wall_this_run;
   if (!root) Ord_free(top);
+  spread_now = false;
 }
 
 void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
@@ -533,6 +549,15 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     segment_depth--;
     return;
   }
+  // A frame that has spent its time on first expansions leaves the rest for
+  // the next: the interval is a leaf until then.
+  const bool first_expansion = node && node->seq.length == 0;
+  if (first_expansion && spread_now && spread_spent_ms >= SPREAD_BUDGET_MS) {
+    segment_deferred_count++;
+    leaf(callback, seg, memo);
+    segment_depth--;
+    return;
+  }
 
   const double w = 2.0 / (int32_t(firstrun) + 2);
   LongReal min = LongReal_fromdouble(seg.minwidth);
@@ -548,7 +573,13 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   TermRegion region;  // a plain run's term arrays of this interval
   if (node) {
     node->stamp = cache_generation;
-    node_ensure(node, seg.vupper, seg.vlower, t);
+    if (first_expansion && spread_now) {
+      const auto c0 = std::chrono::steady_clock::now();
+      node_ensure(node, seg.vupper, seg.vlower, t);
+      spread_spent_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
+    } else {
+      node_ensure(node, seg.vupper, seg.vlower, t);
+    }
     s = node->seq;
     i = node->skip < t ? node->skip : t;
   } else {
