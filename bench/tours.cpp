@@ -6,7 +6,8 @@
 //
 // Per frame three times are taken: the frame's own work (app_frame: view
 // update, band, label and focus runs, strip, overlay, text, every GL call on
-// the real context) is p50_ms / p99_ms / max_ms; work plus the present step
+// the real context) is p50_ms / p99_ms / max_ms, and max_ms_warm the worst
+// after the first 30 frames; work plus the present step
 // (glFinish and swap, where software rasterisation happens) gives
 // whole_fps; and, after the present, the band and label runs once more alone
 // on the same view (plot_p50_ms, plot_p99_ms) in the frame's mode, which
@@ -80,6 +81,8 @@ constexpr int HOME_FRAMES = 60 * 60;    // 60 s of Z
 constexpr int TOWARDS_FRAMES = 40 * 60;  // 40 s of Shift+Z
 constexpr int WALK_FRAMES = 60 * 60;
 constexpr uint64_t WALK_SEED = 20261218;
+// Frames left out of max_ms_warm.
+constexpr size_t WARM_FRAMES = 30;
 
 // psi_0(Omega_nu): a one-term psi_0 of an argument-0 Omega_nu term.
 Ord psi0_of_big_omega(Ord nu) { return Ord_oneterm(1, Ord{}, Ord_oneterm(1, nu, Ord{})); }
@@ -248,9 +251,9 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       whole += std::chrono::duration<double>(c2 - c0).count();
       wall_frames += segment_wall_band != 0;
       if (trace)
-        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs, zoom 1e%.1f\n", tour->name, i,
+        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs, zoom 1e%.1f, at %.6f s\n", tour->name, i,
                      work.back(), std::chrono::duration<double, std::milli>(c2 - c0).count(), app.right_x.count,
-                     decades);
+                     decades, std::chrono::duration<double>(c0.time_since_epoch()).count());
 
       // Outside every timing: the plot runs alone, then a clean buffer again.
       uint32_t used = 0;
@@ -267,6 +270,9 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     state.counters["p50_ms"] = bench_percentile(work, 0.50);
     state.counters["p99_ms"] = bench_percentile(work, 0.99);
     state.counters["max_ms"] = bench_percentile(work, 1.0);
+    // The worst frame once start-up is behind: the first frames pay first uses.
+    const std::vector<double> warm(work.begin() + std::min<size_t>(work.size(), WARM_FRAMES), work.end());
+    state.counters["max_ms_warm"] = bench_percentile(warm, 1.0);
     for (int b = 0; b < DEPTH_BAND_COUNT; b++) state.counters[DEPTH_BANDS[b].counter] = bench_percentile(by_depth[b], 0.99);
     state.counters["arena_bytes"] = double(arena_peak);
     state.counters["allocs_per_frame"] = double(allocs) / n;
