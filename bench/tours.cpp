@@ -230,6 +230,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     uint64_t allocs = 0, term_allocs = 0;
     uint32_t arena_peak = 0;
     int wall_frames = 0;
+    const uint64_t deferred0 = segment_deferred_count;
     hold(KEY_M, arena_mode);
     if (tour->target || tour == &TOURS[0]) hold(KEY_Z, true);
     if (tour->target) hold(KEY_LSHIFT, true);
@@ -267,6 +268,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     }
     if (tour->target) Ord_free(target);
     const double n = double(frames);
+    const uint64_t deferred = segment_deferred_count - deferred0;
     state.counters["p50_ms"] = bench_percentile(work, 0.50);
     state.counters["p99_ms"] = bench_percentile(work, 0.99);
     state.counters["max_ms"] = bench_percentile(work, 1.0);
@@ -281,6 +283,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     state.counters["plot_p99_ms"] = bench_percentile(plot, 0.99);
     state.counters["whole_fps"] = n / whole;
     state.counters["wall_frames"] = wall_frames;
+    state.counters["deferred_per_frame"] = double(deferred) / n;
     state.counters["end_limbs"] = app.right_x.count;
     input_reset();
     app_finish(&app);

@@ -161,7 +161,7 @@ struct CacheNode {
 // Spreading: the first expansions of a frame take at most about this long
 // (band and label runs together); intervals met after that are drawn as
 // leaves and expanded in the next frames, which meet them first again.
-constexpr double SPREAD_BUDGET_MS = 5.0;
+constexpr double SPREAD_BUDGET_MS = 4.0;
 double spread_spent_ms = 0;  // first expansions of this frame so far
 bool spread_now = false;     // the running plotline may leave expansions for later
 
@@ -573,7 +573,9 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   TermRegion region;  // a plain run's term arrays of this interval
   if (node) {
     node->stamp = cache_generation;
-    if (first_expansion && spread_now) {
+    if (spread_now && node->seq.length < t) {
+      // Growing a kept expansion cannot wait (its pieces are drawn now), but
+      // its time counts against the frame's share.
       const auto c0 = std::chrono::steady_clock::now();
       node_ensure(node, seg.vupper, seg.vlower, t);
       spread_spent_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
