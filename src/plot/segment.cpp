@@ -153,6 +153,8 @@ struct CacheNode {
   OrdValSeq state;                // where the expansion ends, for more elements later
   std::vector<LeafMemo> memo;     // by element index, for the element as a lower end
   std::vector<CacheNode*> child;  // by element index of the upper
+  uint32_t child_lo = 0;          // every child made stands in child[child_lo .. child_hi - 1]
+  uint32_t child_hi = 0;
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
   uint64_t stamp = 0;             // generation of the last visit
   TermRegion region;              // the frames and term arrays of every sequence made, dropped at once
@@ -172,7 +174,8 @@ uint64_t cache_generation = 1;
 
 void node_free(CacheNode* node) {
   if (!node) return;
-  for (CacheNode* c : node->child) node_free(c);  // children share the parent's frames and arrays
+  // Children share the parent's frames and arrays: they go first.
+  for (uint32_t k = node->child_lo; k < node->child_hi; k++) node_free(node->child[k]);
   // The frames and term arrays live in the region: only the element block goes one by one.
   valseq_free(node->seq);
   TermRegion_release(&node->region);
@@ -180,17 +183,26 @@ void node_free(CacheNode* node) {
   delete node;
 }
 
-// Frees the children that the generation `keep` did not visit.
+// Frees the children that the generation `keep` did not visit. Only the
+// range that holds children is looked at: a node near the view's far end has
+// thousands of elements and a few children.
 void node_sweep(CacheNode* node, uint64_t keep) {
-  for (CacheNode*& c : node->child) {
+  uint32_t lo = node->child_hi, hi = node->child_lo;
+  for (uint32_t k = node->child_lo; k < node->child_hi; k++) {
+    CacheNode*& c = node->child[k];
     if (!c) continue;
     if (c->stamp != keep) {
       node_free(c);
       c = nullptr;
-    } else {
-      node_sweep(c, keep);
+      continue;
     }
+    node_sweep(c, keep);
+    if (k < lo) lo = k;
+    hi = k + 1;
   }
+  if (lo >= hi) lo = hi = 0;
+  node->child_lo = lo;
+  node->child_hi = hi;
 }
 
 // The first n elements of upper with every frame and term array in the
@@ -230,7 +242,16 @@ void node_ensure(CacheNode* node, OrdVal upper, OrdVal lower, uint32_t t) {
 
 CacheNode* node_child(CacheNode* node, uint32_t k) {
   CacheNode*& c = node->child[k];
-  if (!c) c = new CacheNode();
+  if (!c) {
+    c = new CacheNode();
+    if (node->child_lo == node->child_hi) {
+      node->child_lo = k;
+      node->child_hi = k + 1;
+    } else {
+      if (k < node->child_lo) node->child_lo = k;
+      if (k + 1 > node->child_hi) node->child_hi = k + 1;
+    }
+  }
   return c;
 }
 
