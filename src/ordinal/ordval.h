@@ -3,8 +3,11 @@
 // the elements of fundamental sequences. All elements of one expansion share
 // one frame chain, which extends the chain of the ordinal expanded, so a new
 // element costs what changes and two values compare below what they share.
+// The elements psi_p(F[x]) of hole functions are lazy (see OrdValSeq): made
+// and expanded at a cost that does not grow with their index.
 // Owns reused work lists, the block frames are taken from, top-down copies of
-// the chains last read, and the steps (and scratch region) of the last bound.
+// the chains last read (and of the top frames of the last deep chain whose
+// category was read), and the steps (and scratch region) of the last bound.
 #pragma once
 #include <cstdint>
 
