@@ -277,10 +277,10 @@ std::vector<OrdValStepDown> steps_scratch;
 
 // The hole case's x -> psi_p(F[x]), with F's hole marked by the ORD_HOLE term
 // Ord_holefn_shared leaves: element 1's inner part psi_p(F[0]), and the steps
-// the engine's expansion of psi_p(F[x]) takes down to a single limit term x
-// (p->ARG first, then F's levels along the hole's path: a level of several
-// terms stands after its others, a psi term holds the hole in its argument,
-// an Omega term in its subscript), in the current region.
+// the engine's expansion of psi_p(F[x]) takes down to a single limit term x:
+// into psi_p's argument first, then along the hole's path through F's levels
+// (a level of several terms stands after its others, a psi term holds the hole
+// in its argument, an Omega term in its subscript). Made in the current region.
 void hole_steps(Ord f, OrdValSeq* st) {
   st->x1 = Ord_oneterm(1, st->p, Ord_fill_shared(f, Ord{}));
   steps_scratch.clear();
