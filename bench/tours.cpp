@@ -184,6 +184,8 @@ double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
   Segment view = app->view;
   view.lo = app->left_x;
   view.hi = app->right_x;
+  // Intervals the frame left for later stay for the next frame.
+  segment_spread_hold(true);
   const auto t0 = std::chrono::steady_clock::now();
   if (arena_mode) current_memstack = &app->arena;
   resetcolumns(view);
@@ -192,6 +194,7 @@ double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
   view.minwidth = float(5 * font_line_height);
   plotline(labelleaf, view);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  segment_spread_hold(false);
   if (arena_mode) {
     uint32_t total = 0;
     MemStack_usage(&app->arena, arena_used, &total);
@@ -230,7 +233,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     uint64_t allocs = 0, term_allocs = 0;
     uint32_t arena_peak = 0;
     int wall_frames = 0;
-    const uint64_t deferred0 = segment_deferred_count;
+    uint64_t deferred = 0;  // intervals the frames left for later
     hold(KEY_M, arena_mode);
     if (tour->target || tour == &TOURS[0]) hold(KEY_Z, true);
     if (tour->target) hold(KEY_LSHIFT, true);
@@ -238,9 +241,11 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       next_frame_input();
       if (!tour->target && tour != &TOURS[0]) walk.step();
       const uint64_t a0 = heap_allocs.load(std::memory_order_relaxed), t0 = memstack_heap_allocs;
+      const uint64_t d0 = segment_deferred_count;
       const auto c0 = std::chrono::steady_clock::now();
       app_frame(&app, FRAME_TIME);
       const auto c1 = std::chrono::steady_clock::now();
+      deferred += segment_deferred_count - d0;
       allocs += heap_allocs.load(std::memory_order_relaxed) - a0;
       term_allocs += memstack_heap_allocs - t0;
       app_present();
@@ -268,7 +273,6 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     }
     if (tour->target) Ord_free(target);
     const double n = double(frames);
-    const uint64_t deferred = segment_deferred_count - deferred0;
     state.counters["p50_ms"] = bench_percentile(work, 0.50);
     state.counters["p99_ms"] = bench_percentile(work, 0.99);
     state.counters["max_ms"] = bench_percentile(work, 1.0);

@@ -166,6 +166,7 @@ struct CacheNode {
 constexpr double SPREAD_BUDGET_MS = 4.0;
 double spread_spent_ms = 0;  // first expansions of this frame so far
 bool spread_now = false;     // the running plotline may leave expansions for later
+bool spread_held = false;    // segment_spread_hold
 
 CacheNode* cache_root = nullptr;
 Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
@@ -438,6 +439,8 @@ char* segment_leaf_display(const uint32_t* row, float reach, bool* kept) {
   return memo_display(segment_leaf_memo, l, row, reach, kept);
 }
 
+void segment_spread_hold(bool hold) { spread_held = hold; }
+
 void segment_cache_sweep() {
   spread_spent_ms = 0;
   if (!cache_root) return;
@@ -573,7 +576,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   // A frame that has spent its time on first expansions leaves the rest for
   // the next: the interval is a leaf until then.
   const bool first_expansion = node && node->seq.length == 0;
-  if (first_expansion && spread_now && spread_spent_ms >= SPREAD_BUDGET_MS) {
+  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= SPREAD_BUDGET_MS)) {
     segment_deferred_count++;
     leaf(callback, seg, memo);
     segment_depth--;

@@ -71,6 +71,10 @@ extern int32_t segment_cache_enabled;
 // whole. segment_deferred_count counts the intervals left so.
 extern int32_t segment_spread_enabled;
 extern uint64_t segment_deferred_count;
+// While held, a spreading plotline leaves every first expansion for later, as
+// if the frame's share were spent: a run outside the frame (the benchmarks'
+// rerun of a frame's plot) does none of the next frame's work.
+void segment_spread_hold(bool hold);
 // While set, a plotline without the cache expands every interval with the
 // engine's own Ord_fundseq instead of the plotter's context-sharing values
 // (the same elements): the reference the tests compare the plotter with.
