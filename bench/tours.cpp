@@ -6,7 +6,8 @@
 //
 // Per frame three times are taken: the frame's own work (app_frame: view
 // update, band, label and focus runs, strip, overlay, text, every GL call on
-// the real context) is p50_ms / p99_ms / max_ms; work plus the present step
+// the real context) is p50_ms / p99_ms / max_ms, and max_ms_warm the worst
+// after the first 30 frames; work plus the present step
 // (glFinish and swap, where software rasterisation happens) gives
 // whole_fps; and, after the present, the band and label runs once more alone
 // on the same view (plot_p50_ms, plot_p99_ms) in the frame's mode, which
@@ -80,6 +81,8 @@ constexpr int HOME_FRAMES = 60 * 60;    // 60 s of Z
 constexpr int TOWARDS_FRAMES = 40 * 60;  // 40 s of Shift+Z
 constexpr int WALK_FRAMES = 60 * 60;
 constexpr uint64_t WALK_SEED = 20261218;
+// Frames left out of max_ms_warm.
+constexpr size_t WARM_FRAMES = 30;
 
 // psi_0(Omega_nu): a one-term psi_0 of an argument-0 Omega_nu term.
 Ord psi0_of_big_omega(Ord nu) { return Ord_oneterm(1, Ord{}, Ord_oneterm(1, nu, Ord{})); }
@@ -181,6 +184,8 @@ double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
   Segment view = app->view;
   view.lo = app->left_x;
   view.hi = app->right_x;
+  // Intervals the frame left for later stay for the next frame.
+  segment_spread_hold(true);
   const auto t0 = std::chrono::steady_clock::now();
   if (arena_mode) current_memstack = &app->arena;
   resetcolumns(view);
@@ -189,6 +194,7 @@ double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
   view.minwidth = float(5 * font_line_height);
   plotline(labelleaf, view);
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  segment_spread_hold(false);
   if (arena_mode) {
     uint32_t total = 0;
     MemStack_usage(&app->arena, arena_used, &total);
@@ -227,6 +233,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     uint64_t allocs = 0, term_allocs = 0;
     uint32_t arena_peak = 0;
     int wall_frames = 0;
+    uint64_t deferred = 0;  // intervals the frames left for later
     hold(KEY_M, arena_mode);
     if (tour->target || tour == &TOURS[0]) hold(KEY_Z, true);
     if (tour->target) hold(KEY_LSHIFT, true);
@@ -234,9 +241,11 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       next_frame_input();
       if (!tour->target && tour != &TOURS[0]) walk.step();
       const uint64_t a0 = heap_allocs.load(std::memory_order_relaxed), t0 = memstack_heap_allocs;
+      const uint64_t d0 = segment_deferred_count;
       const auto c0 = std::chrono::steady_clock::now();
       app_frame(&app, FRAME_TIME);
       const auto c1 = std::chrono::steady_clock::now();
+      deferred += segment_deferred_count - d0;
       allocs += heap_allocs.load(std::memory_order_relaxed) - a0;
       term_allocs += memstack_heap_allocs - t0;
       app_present();
@@ -248,9 +257,9 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       whole += std::chrono::duration<double>(c2 - c0).count();
       wall_frames += segment_wall_band != 0;
       if (trace)
-        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs, zoom 1e%.1f\n", tour->name, i,
+        std::fprintf(stderr, "%s frame %d: %.2f ms, whole %.2f ms, %u limbs, zoom 1e%.1f, at %.6f s\n", tour->name, i,
                      work.back(), std::chrono::duration<double, std::milli>(c2 - c0).count(), app.right_x.count,
-                     decades);
+                     decades, std::chrono::duration<double>(c0.time_since_epoch()).count());
 
       // Outside every timing: the plot runs alone, then a clean buffer again.
       uint32_t used = 0;
@@ -267,6 +276,9 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     state.counters["p50_ms"] = bench_percentile(work, 0.50);
     state.counters["p99_ms"] = bench_percentile(work, 0.99);
     state.counters["max_ms"] = bench_percentile(work, 1.0);
+    // The worst frame once start-up is behind: the first frames pay first uses.
+    const std::vector<double> warm(work.begin() + std::min<size_t>(work.size(), WARM_FRAMES), work.end());
+    state.counters["max_ms_warm"] = bench_percentile(warm, 1.0);
     for (int b = 0; b < DEPTH_BAND_COUNT; b++) state.counters[DEPTH_BANDS[b].counter] = bench_percentile(by_depth[b], 0.99);
     state.counters["arena_bytes"] = double(arena_peak);
     state.counters["allocs_per_frame"] = double(allocs) / n;
@@ -275,6 +287,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     state.counters["plot_p99_ms"] = bench_percentile(plot, 0.99);
     state.counters["whole_fps"] = n / whole;
     state.counters["wall_frames"] = wall_frames;
+    state.counters["deferred_per_frame"] = double(deferred) / n;
     state.counters["end_limbs"] = app.right_x.count;
     input_reset();
     app_finish(&app);

@@ -41,6 +41,40 @@ double app_clock() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+static void draw_centre_line();
+
+// Draws once what a frame draws, into the back buffer, which is then cleared:
+// the first uses of GL states, the named fonts' variants and atlases, and the
+// software rasteriser's compiled shaders are paid here rather than in the
+// first frames. The kept expansions of this run are dropped, so the first
+// frame is still a whole picture of its own view.
+static void warm_up(const AppState* app) {
+  Segment view{};
+  view.left = 0.0f;
+  view.right = float(window_width);
+  view.ytop = float(0.1 * window_height);
+  view.ybottom = float(window_height);
+  view.ticklen = float(0.05 * window_height);
+  view.lo = app->left_x;
+  view.hi = app->right_x;
+  font_refresh_named(window_height);
+  overlay_fps(1.0 / 60.0);
+  draw_centre_line();
+  resetcolumns(view);
+  view.minwidth = 1.0f;
+  plotline(bandleaf, view);
+  drawstrip(view);
+  view.minwidth = float(5 * font_line_height);
+  plotline(labelleaf, view);
+  drawfocus(float(window_width / 2), view);
+  overlay_legend();
+  overlay_notation_rows();
+  glFinish();
+  segment_cache_clear();
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+}
+
 void app_start(AppState* app) {
   font_startup();
   MemStack_create(&app->arena);
@@ -54,11 +88,13 @@ void app_start(AppState* app) {
   app->view = Segment{};
   app->arena_active_this_frame = false;
   segment_cache_enabled = 1;
+  segment_spread_enabled = 1;
   travel_start();
   if (window_width == 0) {
     report_inner("ord", 102, REPORT_FATAL, "GRAPHICS() macro not called at LOOP start, or no resolution specified",
                  0);
   }
+  warm_up(app);
   pump_events();
 }
 
@@ -141,6 +177,7 @@ void app_finish(AppState* app) {
   current_memstack = nullptr;
   travel_finish();
   segment_cache_clear();
+  segment_spread_enabled = 0;
   MemStack_release(&app->arena);
   notation_rows_release();
   LongReal_free(app->left_x);

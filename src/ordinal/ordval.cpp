@@ -40,6 +40,7 @@ const OrdFrame* new_frame(const OrdFrame* up, uint32_t kind, Ord part) {
   f->kind = kind;
   f->part = part;
   f->serial = ++frame_serial;
+  f->anchor = f->depth <= ORDFRAME_ANCHOR_DEPTH ? f : up->anchor;
   return f;
 }
 
@@ -90,8 +91,19 @@ struct View {
   Ord inner;
 };
 
+// A view cut below its top frames stands on this inner part (the number 1,
+// a valid value); reading it sets cut_read, and the reader goes again on the
+// whole chain.
+OrdTerm cut_term[1] = {{1, Ord{}, Ord{}}};
+const Ord CUT_INNER{1, cut_term};
+bool cut_read = false;
+inline Ord read_inner(const View& v) {
+  if (v.inner.terms == cut_term) cut_read = true;
+  return v.inner;
+}
+
 View plain_view(Ord a) { return View{nullptr, 0, a}; }
-int view_iszero(const View& v) { return v.n == 0 && v.inner.count == 0; }
+int view_iszero(const View& v) { return v.n == 0 && read_inner(v).count == 0; }
 
 // One term of a view: a plain term, or the term that an ARG or SUB frame makes
 // around the rest (always the last term of its level, coefficient 1).
@@ -128,7 +140,7 @@ bool next_term(Cursor& c, Term& t) {
     }
     if (c.done) return false;
     if (c.v.n == 0) {
-      c.arr = c.v.inner;
+      c.arr = read_inner(c.v);
       c.idx = 0;
       c.done = true;
       continue;
@@ -179,7 +191,7 @@ int32_t term_compare(const Term& s, const Term& t) {
 
 // Ord_compare of the two ordinals the views stand for.
 int32_t view_compare(View a, View b) {
-  if (a.n == 0 && b.n == 0) return Ord_compare(a.inner, b.inner);
+  if (a.n == 0 && b.n == 0) return Ord_compare(read_inner(a), read_inner(b));
   Cursor ca{a}, cb{b};
   for (;;) {
     Term s{}, t{};
@@ -196,7 +208,7 @@ int view_istower(View v) {
     const OrdFrame* f = v.fr[k];
     if (f->kind != FRAME_ARG || f->part.count != 0) return 0;
   }
-  return Ord_istower(v.inner);
+  return Ord_istower(read_inner(v));
 }
 
 // The category thresholds' arguments: Omega and psi_1(Omega), in static storage.
@@ -206,7 +218,7 @@ OrdTerm vcat_psi1_omega[1] = {{1, Ord{1, vcat_one}, Ord{1, vcat_omega_big}}};
 
 // Ord_category over a view of a whole canonical value.
 uint32_t view_category(View a) {
-  if (a.n == 0) return Ord_category(a.inner);
+  if (a.n == 0) return Ord_category(read_inner(a));
   if (a.fr[0]->kind == FRAME_AFTER) {
     // part + x with both nonzero: more than one term. Frame terms are limits.
     Term last = last_term(a);
@@ -261,6 +273,40 @@ const OrdFrame* const* top_down(PathCache& pc, const OrdFrame* c) {
 // The levels of the running expansion inside alpha's inner part.
 std::vector<Ord> levels;
 std::vector<const OrdFrame*> below_a, below_b;
+std::vector<OrdValStepDown> steps_scratch;
+
+// The hole case's x -> psi_p(F[x]), with F's hole marked by the ORD_HOLE term
+// Ord_holefn_shared leaves: element 1's inner part psi_p(F[0]), and the steps
+// the engine's expansion of psi_p(F[x]) takes down to a single limit term x:
+// into psi_p's argument first, then along the hole's path through F's levels
+// (a level of several terms stands after its others, a psi term holds the hole
+// in its argument, an Omega term in its subscript). Made in the current region.
+void hole_steps(Ord f, OrdValSeq* st) {
+  st->x1 = Ord_oneterm(1, st->p, Ord_fill_shared(f, Ord{}));
+  steps_scratch.clear();
+  steps_scratch.push_back(OrdValStepDown{FRAME_ARG, st->p});
+  Ord a = f;
+  while (!(a.count == 1 && a.terms[0].coef == ORD_HOLE)) {
+    if (a.count >= 2) {
+      steps_scratch.push_back(OrdValStepDown{FRAME_AFTER, Ord{a.count - 1, a.terms}});
+      a = Ord{1, a.terms + a.count - 1};
+      continue;
+    }
+    const OrdTerm& t = a.terms[0];
+    if (t.arg.count != 0) {
+      steps_scratch.push_back(OrdValStepDown{FRAME_ARG, t.sub});
+      a = t.arg;
+    } else {
+      steps_scratch.push_back(OrdValStepDown{FRAME_SUB, Ord{}});
+      a = t.sub;
+    }
+  }
+  const uint32_t n = uint32_t(steps_scratch.size());
+  OrdValStepDown* out = static_cast<OrdValStepDown*>(MemStack_bytes(uint32_t(sizeof(OrdValStepDown)) * n));
+  for (uint32_t k = 0; k < n; k++) out[k] = steps_scratch[k];
+  st->steps = out;
+  st->nsteps = n;
+}
 
 // Finds where alpha's expansion ends and fills st (but for length and last).
 void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
@@ -310,8 +356,7 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
     if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
   }
   if (j >= 0) {
-    st->f = Ord_holefn_shared(levels[size_t(j + 1)]);
-    st->base = st->stop = nullptr;
+    hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
     return;
   }
   // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
@@ -327,18 +372,26 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
     }
   }
   // F: the frames from base out to E around the hole function of the inner part.
-  st->f = Ord_holefn_shared(levels[0]);
-  st->base = base;
-  st->stop = g;
+  hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
 }
 
 // Element i's inner part from element i-1's (prev; unused for i = 0).
 Ord next_inner(const OrdValSeq& st, uint32_t i, Ord prev) {
   switch (st.kind) {
     case ORDSEQ_I: return i == 0 ? Ord_natural(1) : Ord_oneterm(1, prev, Ord{});
-    case ORDSEQ_SUCC: return i == 0 ? Ord{} : Ord_oneterm(i, st.nu, st.p);
-    default: return i == 0 ? Ord{} : Ord_oneterm(1, st.p, wrap_until(st.base, st.stop, Ord_fill_shared(st.f, prev)));
+    default: return i == 0 ? Ord{} : Ord_oneterm(i, st.nu, st.p);
   }
+}
+
+// Element i of a hole sequence: 0, x1, then x1 inside S(i-1), the spine grown
+// by one copy of psi_p(F[.])'s steps per element.
+OrdVal next_hole(OrdValSeq& st, uint32_t i) {
+  if (i == 0) return canonical(st.ctx, Ord{});
+  if (i == 1) return canonical(st.ctx, st.x1);
+  const OrdFrame* f = i == 2 ? st.ctx : st.spine;
+  for (uint32_t k = 0; k < st.nsteps; k++) f = new_frame(f, st.steps[k].kind, st.steps[k].part);
+  st.spine = f;
+  return canonical(f, st.x1);
 }
 
 // The frame of c's chain at depth d (1 <= d <= c->depth).
@@ -478,8 +531,33 @@ int32_t OrdVal_compare_bound(const OrdValBound& b, OrdVal a) {
   return r != 0 ? r : st.tie;
 }
 
+namespace {
+// The top frames of the last deep chain whose category was read, down to its
+// anchor, and what they decided (0: the reading went below them).
+const OrdFrame* anchor_last = nullptr;
+uint64_t anchor_serial = 0;
+uint32_t anchor_category = 0;
+const OrdFrame* anchor_top[ORDFRAME_ANCHOR_DEPTH];
+}  // namespace
+
 uint32_t OrdVal_category(OrdVal v) {
   if (!v.ctx) return Ord_category(v.inner);
+  // A deep chain: the frames down to the anchor mostly decide, the same for
+  // every value below it.
+  const OrdFrame* a = v.ctx->anchor;
+  if (v.ctx->depth > ORDFRAME_ANCHOR_DEPTH) {
+    if (a != anchor_last || a->serial != anchor_serial) {
+      const OrdFrame* f = a;
+      for (uint32_t k = ORDFRAME_ANCHOR_DEPTH; k-- > 0; f = f->up) anchor_top[k] = f;
+      cut_read = false;
+      const uint32_t c = view_category(View{anchor_top, ORDFRAME_ANCHOR_DEPTH, CUT_INNER});
+      anchor_last = a;
+      anchor_serial = a->serial;
+      anchor_category = cut_read ? 0 : c;
+      cut_read = false;
+    }
+    if (anchor_category) return anchor_category;
+  }
   return view_category(View{top_down(leaf_paths, v.ctx), v.ctx->depth, v.inner});
 }
 
@@ -492,9 +570,15 @@ void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) {
 }
 
 void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems) {
-  for (uint32_t i = st->length; i < n; i++) {
-    st->last = next_inner(*st, i, st->last);
-    elems[i] = canonical(st->ctx, st->last);
+  if (st->kind == ORDSEQ_HOLE) {
+    // The spine's frames come from the current region, a new block per call.
+    frames_restart();
+    for (uint32_t i = st->length; i < n; i++) elems[i] = next_hole(*st, i);
+  } else {
+    for (uint32_t i = st->length; i < n; i++) {
+      st->last = next_inner(*st, i, st->last);
+      elems[i] = canonical(st->ctx, st->last);
+    }
   }
   if (n > st->length) st->length = n;
 }

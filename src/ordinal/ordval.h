@@ -3,8 +3,11 @@
 // the elements of fundamental sequences. All elements of one expansion share
 // one frame chain, which extends the chain of the ordinal expanded, so a new
 // element costs what changes and two values compare below what they share.
+// The elements psi_p(F[x]) of hole functions are lazy (see OrdValSeq): made
+// and expanded at a cost that does not grow with their index.
 // Owns reused work lists, the block frames are taken from, top-down copies of
-// the chains last read, and the steps (and scratch region) of the last bound.
+// the chains last read (and of the top frames of the last deep chain whose
+// category was read), and the steps (and scratch region) of the last bound.
 #pragma once
 #include <cstdint>
 
@@ -17,15 +20,20 @@ enum : uint32_t {
   FRAME_SUB = 2,    // Omega_x = psi_x(0); part unused
 };
 
+// Depth of a chain's anchor: the category of a value is read from the frames
+// down to it (and from the whole chain only where that does not decide).
+constexpr uint32_t ORDFRAME_ANCHOR_DEPTH = 24;
+
 struct OrdFrame {
-  const OrdFrame* up;  // the enclosing frame; null for the outermost
-  uint32_t depth;      // 1 for the outermost
-  uint32_t kind;       // FRAME_*
+  const OrdFrame* up;      // the enclosing frame; null for the outermost
+  uint32_t depth;          // 1 for the outermost
+  uint32_t kind;           // FRAME_*
   Ord part;
-  uint64_t serial;     // unique per frame made: tells a reused address from the frame once there
+  uint64_t serial;         // unique per frame made: tells a reused address from the frame once there
+  const OrdFrame* anchor;  // the frame of this chain at ORDFRAME_ANCHOR_DEPTH, or this one if shallower
 };
-// With wasm32's 4-byte pointers a frame is 32 bytes.
-static_assert(sizeof(OrdFrame) == (sizeof(void*) == 8 ? 40 : 32), "a frame takes the room of one term");
+// With wasm32's 4-byte pointers a frame is 40 bytes.
+static_assert(sizeof(OrdFrame) == (sizeof(void*) == 8 ? 48 : 40), "a frame takes the room of a term and its anchor");
 
 // The ordinal ctx[inner]. With a null ctx it is inner itself. A value made by
 // this module is canonical: below every frame stands a limit, and below an
@@ -77,15 +85,27 @@ enum : uint32_t {
   ORDSEQ_SUCC = 1,  // 0, psi_nu(p), psi_nu(p).2, ...
   ORDSEQ_HOLE = 2,  // 0, psi_p(F[0]), psi_p(F[psi_p(F[0])]), ...
 };
+// One step of the way down psi_p(F[x]) to x: a frame to make.
+struct OrdValStepDown {
+  uint32_t kind;  // FRAME_*
+  Ord part;
+};
+// The hole-function elements are lazy: element i >= 2 is x1 = psi_p(F[0])
+// inside the spine S(i-1), where S(0) is the elements' frames and S(k) adds
+// to S(k-1) the steps of psi_p(F[.]) down to its hole, which the engine's
+// expansion takes as it descends psi_p(F[x]) to x. So element i costs the
+// steps of one F, its expansion walks x1 only, and the elements' chains share
+// all but their last copy of F.
 struct OrdValSeq {
   const OrdFrame* ctx = nullptr;  // the elements' frames (before canonical popping)
   uint32_t kind = ORDSEQ_I;
   Ord nu;                         // SUCC: the subscript
-  Ord p;                          // SUCC: the argument's predecessor; HOLE: mu
-  Ord f;                          // HOLE: the hole function of the inner part
-  const OrdFrame* base = nullptr; // HOLE: F also wraps in the frames from base
-  const OrdFrame* stop = nullptr; //   out to stop (equal: none)
-  Ord last;                       // the last element's inner part as made
+  Ord p;                          // SUCC: the argument's predecessor
+  Ord last;                       // I, SUCC: the last element's inner part as made
+  Ord x1;                         // HOLE: psi_p(F[0]), element 1's inner part
+  const OrdValStepDown* steps = nullptr;  // HOLE: psi_p(F[.]) down to the hole
+  uint32_t nsteps = 0;
+  const OrdFrame* spine = nullptr;  // HOLE: S(length - 1) once length >= 2
   uint32_t length = 0;            // elements made so far
 };
 // OrdVal_fundseq in two steps: start walks down alpha (frames and term arrays

@@ -5,6 +5,7 @@
 //   [segment]    cull, leaf tests, count, fetch, skip, retry, pieces
 #include "plot/segment.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <vector>
@@ -152,10 +153,20 @@ struct CacheNode {
   OrdValSeq state;                // where the expansion ends, for more elements later
   std::vector<LeafMemo> memo;     // by element index, for the element as a lower end
   std::vector<CacheNode*> child;  // by element index of the upper
+  uint32_t child_lo = 0;          // every child made stands in child[child_lo .. child_hi - 1]
+  uint32_t child_hi = 0;
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
   uint64_t stamp = 0;             // generation of the last visit
   TermRegion region;              // the frames and term arrays of every sequence made, dropped at once
 };
+
+// Spreading: the first expansions of a frame take at most about this long
+// (band and label runs together); intervals met after that are drawn as
+// leaves and expanded in the next frames, which meet them first again.
+constexpr double SPREAD_BUDGET_MS = 4.0;
+double spread_spent_ms = 0;  // first expansions of this frame so far
+bool spread_now = false;     // the running plotline may leave expansions for later
+bool spread_held = false;    // segment_spread_hold
 
 CacheNode* cache_root = nullptr;
 Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
@@ -164,7 +175,8 @@ uint64_t cache_generation = 1;
 
 void node_free(CacheNode* node) {
   if (!node) return;
-  for (CacheNode* c : node->child) node_free(c);  // children share the parent's frames and arrays
+  // Children share the parent's frames and arrays: they go first.
+  for (uint32_t k = node->child_lo; k < node->child_hi; k++) node_free(node->child[k]);
   // The frames and term arrays live in the region: only the element block goes one by one.
   valseq_free(node->seq);
   TermRegion_release(&node->region);
@@ -172,17 +184,26 @@ void node_free(CacheNode* node) {
   delete node;
 }
 
-// Frees the children that the generation `keep` did not visit.
+// Frees the children that the generation `keep` did not visit. Only the
+// range that holds children is looked at: a node near the view's far end has
+// thousands of elements and a few children.
 void node_sweep(CacheNode* node, uint64_t keep) {
-  for (CacheNode*& c : node->child) {
+  uint32_t lo = node->child_hi, hi = node->child_lo;
+  for (uint32_t k = node->child_lo; k < node->child_hi; k++) {
+    CacheNode*& c = node->child[k];
     if (!c) continue;
     if (c->stamp != keep) {
       node_free(c);
       c = nullptr;
-    } else {
-      node_sweep(c, keep);
+      continue;
     }
+    node_sweep(c, keep);
+    if (k < lo) lo = k;
+    hi = k + 1;
   }
+  if (lo >= hi) lo = hi = 0;
+  node->child_lo = lo;
+  node->child_hi = hi;
 }
 
 // The first n elements of upper with every frame and term array in the
@@ -222,7 +243,16 @@ void node_ensure(CacheNode* node, OrdVal upper, OrdVal lower, uint32_t t) {
 
 CacheNode* node_child(CacheNode* node, uint32_t k) {
   CacheNode*& c = node->child[k];
-  if (!c) c = new CacheNode();
+  if (!c) {
+    c = new CacheNode();
+    if (node->child_lo == node->child_hi) {
+      node->child_lo = k;
+      node->child_hi = k + 1;
+    } else {
+      if (k < node->child_lo) node->child_lo = k;
+      if (k + 1 > node->child_hi) node->child_hi = k + 1;
+    }
+  }
   return c;
 }
 
@@ -285,6 +315,8 @@ void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
 }  // namespace
 
 int32_t segment_cache_enabled = 0;
+int32_t segment_spread_enabled = 0;
+uint64_t segment_deferred_count = 0;
 int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
 
@@ -407,7 +439,10 @@ char* segment_leaf_display(const uint32_t* row, float reach, bool* kept) {
   return memo_display(segment_leaf_memo, l, row, reach, kept);
 }
 
+void segment_spread_hold(bool hold) { spread_held = hold; }
+
 void segment_cache_sweep() {
+  spread_spent_ms = 0;
   if (!cache_root) return;
   node_sweep(cache_root, cache_generation);
   cache_generation++;
@@ -437,6 +472,10 @@ FundSeq segment_fetch(Ord upper, uint32_t n) {
 void plotline(SegmentCallback callback, Segment view) {
   CacheNode* root = nullptr;
   Ord top;
+  // Never in the first frame after a clear (a picture of one frame is whole),
+  // nor in the focus run (the read-out names what is under the centre line).
+  spread_now = segment_cache_enabled && segment_spread_enabled && cache_root && cache_root->seq.length != 0 &&
+               callback != focusleaf;
   if (segment_cache_enabled) {
     if (!cache_root) {
       MemStack* arena = current_memstack;
@@ -467,6 +506,7 @@ void plotline(SegmentCallback callback, Segment view) {
   segment_wall_reached = wall_this_run;
   if (callback == bandleaf) segment_wall_band = wall_this_run;
   if (!root) Ord_free(top);
+  spread_now = false;
 }
 
 void segment(SegmentCallback callback, uint32_t firstrun, Segment seg) {
@@ -533,6 +573,15 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     segment_depth--;
     return;
   }
+  // A frame that has spent its time on first expansions leaves the rest for
+  // the next: the interval is a leaf until then.
+  const bool first_expansion = node && node->seq.length == 0;
+  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= SPREAD_BUDGET_MS)) {
+    segment_deferred_count++;
+    leaf(callback, seg, memo);
+    segment_depth--;
+    return;
+  }
 
   const double w = 2.0 / (int32_t(firstrun) + 2);
   LongReal min = LongReal_fromdouble(seg.minwidth);
@@ -548,7 +597,15 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   TermRegion region;  // a plain run's term arrays of this interval
   if (node) {
     node->stamp = cache_generation;
-    node_ensure(node, seg.vupper, seg.vlower, t);
+    if (spread_now && node->seq.length < t) {
+      // Growing a kept expansion cannot wait (its pieces are drawn now), but
+      // its time counts against the frame's share.
+      const auto c0 = std::chrono::steady_clock::now();
+      node_ensure(node, seg.vupper, seg.vlower, t);
+      spread_spent_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
+    } else {
+      node_ensure(node, seg.vupper, seg.vlower, t);
+    }
     s = node->seq;
     i = node->skip < t ? node->skip : t;
   } else {

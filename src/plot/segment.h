@@ -63,6 +63,18 @@ extern uint64_t segment_retry_count;
 // results are those of the plain recursion. Off by default; the viewer turns
 // it on.
 extern int32_t segment_cache_enabled;
+// While set (the viewer sets it), a plotline with the cache spreads a burst of
+// first expansions over frames: once a frame's first expansions have taken
+// their share of it, the intervals still to be expanded are drawn as leaves
+// and expanded in the next frames. A view that stays is whole within a few
+// frames, and the first frame after a clear and the focus run are always
+// whole. segment_deferred_count counts the intervals left so.
+extern int32_t segment_spread_enabled;
+extern uint64_t segment_deferred_count;
+// While held, a spreading plotline leaves every first expansion for later, as
+// if the frame's share were spent: a run outside the frame (the benchmarks'
+// rerun of a frame's plot) does none of the next frame's work.
+void segment_spread_hold(bool hold);
 // While set, a plotline without the cache expands every interval with the
 // engine's own Ord_fundseq instead of the plotter's context-sharing values
 // (the same elements): the reference the tests compare the plotter with.

@@ -348,11 +348,10 @@ const NamedFont NAMED_FONTS[3] = {
 
 void font_refresh_named(int32_t window_height) {
   FontSpec s;
+  // The named record itself goes: resolving its spec could find the variant
+  // it was cloned from (the same spec) and leave a stale record of the name.
   for (const NamedFont& n : NAMED_FONTS)
-    if (font_exists(n.name)) {
-      font_parse_spec(n.name, &s);
-      if (BitmapFont* f = font_variant(s)) font_delete(f);
-    }
+    if (BitmapFont* f = find_by_name(n.name)) font_delete(f);
   char spec[96];
   for (const NamedFont& n : NAMED_FONTS) {
     std::snprintf(spec, sizeof spec, "fullsize:scale=%lfpx", n.pixels(window_height));

@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "plot/segment.h"
 #include "support/app_view.h"
 #include "support/e2e.h"
 #include "support/gl_env.h"
@@ -88,5 +89,48 @@ TEST_P(DeepView, NamedOrdinalCarriesItsNameAtTheCentre) {
 
 INSTANTIATE_TEST_SUITE_P(Views, DeepView, ::testing::ValuesIn(views),
                          [](const ::testing::TestParamInfo<View>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Frames a viewer may take to finish a jump 10^150 deep (a sanitizer's build
+// is many times slower, so it takes many more frames than the viewer does).
+constexpr int SPREAD_MAX_FRAMES = 400;
+
+// A jump from a steady view far into the line is a burst of expansions: the
+// first frames draw what is ready, and the first frame that leaves nothing for
+// later draws exactly what a fresh viewer draws of that view in one frame.
+TEST(SpreadJump, DeepJumpEndsInTheWholePicture) {
+  const char* why = "";
+  ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
+  input_reset();
+  AppState app;
+  app_start(&app);
+  int W = 0, H = 0;
+  (void)test_app_frame_on_big_stack(&app, &W, &H);  // the home view, kept
+  std::string placed;
+  ASSERT_TRUE(test_app_view(&app, "psi_{0}(I)", 150, &placed)) << placed;
+  uint64_t left = segment_deferred_count;
+  std::vector<uint32_t> px = test_app_frame_on_big_stack(&app, &W, &H);
+  EXPECT_GT(segment_deferred_count, left) << "the jump's first frame leaves expansions for later";
+  int frames = 1;
+  for (; frames < SPREAD_MAX_FRAMES && segment_deferred_count != left; frames++) {
+    left = segment_deferred_count;
+    px = test_app_frame_on_big_stack(&app, &W, &H);
+  }
+  ASSERT_EQ(segment_deferred_count, left) << "still leaving expansions after " << frames << " frames";
+  app_finish(&app);
+
+  AppState fresh;
+  app_start(&fresh);
+  ASSERT_TRUE(test_app_view(&fresh, "psi_{0}(I)", 150, &placed)) << placed;
+  int W1 = 0, H1 = 0;
+  const std::vector<uint32_t> whole = test_app_frame_on_big_stack(&fresh, &W1, &H1);
+  app_finish(&fresh);
+  ASSERT_EQ(W1, W);
+  ASSERT_EQ(H1, H);
+  EXPECT_TRUE(px == whole) << "the steady picture after " << frames << " frames differs from one whole frame";
+}
 
 }  // namespace

@@ -59,6 +59,7 @@ struct Descent {
   const char* source;
   uint32_t steps;
   uint32_t first_index;  // the first step goes this far out (a 10^150 zoom reaches ~975)
+  uint32_t later = 12;   // later steps pick below this: far out, deep inside the elements' shared spines
 };
 
 class OrdValDescent : public ::testing::TestWithParam<Descent> {};
@@ -79,7 +80,7 @@ void run_descent(const Descent& d) {
   OrdVal my_upper = OrdVal_plain(p.value), my_lower{};
   uint32_t checked_texts = 0;
   for (uint32_t step = 0; step < d.steps && Ord_islimit(upper); step++) {
-    const uint32_t pick = step == 0 ? d.first_index : uint32_t(rng() % 12);
+    const uint32_t pick = step == 0 ? d.first_index : uint32_t(rng() % d.later);
     const uint32_t n = pick + 3;
     FundSeq ref = engine_seq(upper, n);
     engine.push_back(ref);
@@ -181,6 +182,12 @@ const Descent descents[] = {
     {"psi_{0}(I)", 25, 2},
     {"psi_{0}(Omega_{Omega_{omega}}.3+Omega_{2}.2)", 20, 5},
     {"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4},
+    // Far-out elements at every step: each expands an element whose spine
+    // holds many copies of its hole function's steps.
+    {"psi_{0}(Omega_{2})", 5, 300, 40},
+    {"psi_{0}(I)", 6, 600, 120},
+    {"psi_{0}(Omega)", 8, 975, 200},
+    {"psi_{0}(psi_{1}(psi_{1}(Omega)))", 6, 300, 80},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sources, OrdValDescent, ::testing::ValuesIn(descents));
