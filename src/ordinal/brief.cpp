@@ -235,8 +235,10 @@ uint64_t pass(Chain& ch, const std::vector<uint32_t>& seq, size_t p, const std::
   return saved;
 }
 
-// Rounds: the period whose runs save the most (the shortest of equals) is
-// applied, until no run saves a byte.
+// Rounds: the shortest period whose runs save a byte is applied, until none
+// does. Short blocks first make the repeats inside a long block one step each,
+// so that the long block's copies compare equal step for step (tried against
+// taking the period that saves the most: never longer on the deep views).
 std::vector<uint32_t> collapse(Chain& ch, std::vector<uint32_t> seq) {
   std::vector<uint64_t> cost_before;
   std::vector<uint32_t> match, next;
@@ -245,13 +247,8 @@ std::vector<uint32_t> collapse(Chain& ch, std::vector<uint32_t> seq) {
     cost_before.assign(n + 1, 0);
     for (size_t i = 0; i < n; i++) cost_before[i + 1] = cost_before[i] + ch.cost(seq[i]);
     size_t best = 0;
-    uint64_t best_saved = 0;
-    for (size_t p = 1; p <= BRIEF_MAX_PERIOD && 2 * p <= n; p++) {
-      uint64_t s = pass(ch, seq, p, cost_before, &match, nullptr);
-      if (s > best_saved) {
-        best_saved = s;
-        best = p;
-      }
+    for (size_t p = 1; p <= BRIEF_MAX_PERIOD && 2 * p <= n && best == 0; p++) {
+      if (pass(ch, seq, p, cost_before, &match, nullptr) > 0) best = p;
     }
     if (best == 0) return seq;
     next.clear();
