@@ -8,6 +8,8 @@
 #include <string>
 
 #include "font_fixture.h"
+#include "support/gl_env.h"
+#include "text/draw.h"
 #include "ordinal/brief.h"
 #include "ordinal/markup.h"
 #include "text/markup_text.h"
@@ -58,6 +60,39 @@ TEST(BriefMarkup, MapsRenderWithTheBuiltInFont) {
     EXPECT_EQ(visible(m), c.visible) << c.plain;
     std::free(m);
   }
+}
+
+// Drawn on a real context: the braces and brackets of a map are lit glyphs
+// (the text with them blanked out lights fewer pixels by their ink).
+TEST(BriefMarkup, MapsDrawTheirBracesAndBrackets) {
+  constexpr int W = 1000, H = 120;
+  const char* why = "";
+  ASSERT_TRUE(test_gl_open(W, H, &why)) << why;
+  font_registry_clear();
+  font_gl_forget();
+  font_gl_hooks = FontGlHooks{0, nullptr};
+  font_startup();
+  ASSERT_NE(current_font, nullptr);
+  auto lit = [&](std::string plain) {
+    char* m = Ord_display_plain(strdup(plain.c_str()));
+    test_gl_clear();
+    text_draw_alone(m, 0xffffff, 10, 20);
+    std::free(m);
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = test_read_frame(&w, &h);
+    long n = 0;
+    for (uint32_t p : px) n += (p & 0xff) > 0x80;
+    return n;
+  };
+  const std::string compact = "{psi_{0}(Omega_{Omega_{x}})}^{[237]}(epsilon_{0})";
+  // Blank the map's own braces (its first byte and the one before ^{[) and the
+  // count's brackets.
+  std::string blank = compact;
+  for (size_t at : {size_t(0), compact.find("}^{["), compact.find('['), compact.find(']')}) blank[at] = ' ';
+  long all = lit(compact), without = lit(blank);
+  EXPECT_GT(all - without, 4 * 40) << all << " lit pixels, " << without << " without the four marks";
+  font_registry_clear();
+  font_gl_forget();
 }
 
 }  // namespace
