@@ -5,12 +5,13 @@
 // top text with the groups {0} and (Omega_{2}), the latter holding {2}. A
 // nesting step is a group's content with one child group's content replaced by
 // the hole: psi_{0}(x), Omega_{x}, Omega_{2}+psi_{1}(x). Following from the top
-// the child with the most text (the heavy path) turns a deep text into a chain
-// of steps around a last content; every other child heads a chain of its own
-// and is compressed first, so that equal side texts compare equal. A chain is a
-// sequence of step numbers (equal texts, equal numbers); runs of a repeated
-// block are replaced by one step that writes the map, round by round, until no
-// run makes the text shorter.
+// one child per group (the one with the most text, or one that repeats a
+// recent step) turns a deep text into a chain of steps around a last content;
+// every other child heads a chain of its own and is compressed first, so that
+// equal side texts compare equal. A chain is a sequence of step numbers (equal
+// texts, equal numbers); runs of a repeated block are replaced by one step
+// that writes the map, round by round, until no run makes the text shorter.
+// The work is linear in the text but for BRIEF_MAX_PERIOD passes per round.
 #include "ordinal/brief.h"
 
 #include <algorithm>
