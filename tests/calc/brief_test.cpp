@@ -155,7 +155,7 @@ void wall_view(Ord top, uint32_t seed, std::vector<Ord>* out) {
   uint32_t deepest = uint32_t(std::min<double>(MOST_CUTS, (WALL_DECADES - decades - NEAR_DECADES) / FAR_DECADES));
   std::vector<Ord> e = elements(target, deepest + 2);
   if (!e.empty()) {
-    for (uint32_t i : {deepest - 20, deepest - 2, deepest - 1, deepest}) out->push_back(Ord_copy(e[i]));
+    for (uint32_t back : {20u, 2u, 1u, 0u}) out->push_back(Ord_copy(e[deepest - std::min(back, deepest)]));
     std::vector<Ord> beside = elements(e[deepest + 1], 5);
     out->insert(out->end(), beside.begin(), beside.end());
   }
