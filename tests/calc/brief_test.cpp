@@ -39,7 +39,7 @@ TEST(CalcParseBrief, MapsReadAsTheirFullTexts) {
       {"{varphi_{{omega^{x}}^{[6]}(2)}(x)}^{[3]}(0)", nest("varphi_{" + nest("omega^{", "2", "}", 6) + "}(", "0", ")", 3)},
       // Typed as the viewer never writes it, yet the same texts: a sum around
       // the hole, Greek letters in UTF-8, a map in a script.
-      {"{epsilon_{Omega_{2}+psi_{0}(x)}}^{[4]}(1)", nest("epsilon_{Omega_{2}+psi_{0}(", "1", ")}", 4)},
+      {"psi_{0}({Omega_{2}+psi_{1}(x)}^{[3]}(1))", "psi_{0}(" + nest("Omega_{2}+psi_{1}(", "1", ")", 3) + ")"},
       {"{\xCF\x88_{0}(\xCE\xA9_{\xCE\xA9_{x}})}^{[2]}(2)", "psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})"},
       {"omega^{{omega^{x}}^{[2]}(2)}+1", "omega^{omega^{omega^{2}}}+1"},
   };
