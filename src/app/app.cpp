@@ -106,6 +106,7 @@ void app_frame(AppState* app, double dt) {
   plotline(bandleaf, view);
   drawstrip(view);
   view.minwidth = float(5 * font_line_height);
+  labels_keep_out = overlay_legend_box();
   plotline(labelleaf, view);
 
   if (app->arena_active_this_frame) {
