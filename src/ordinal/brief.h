@@ -1,0 +1,61 @@
+// The compact form of ordinal texts: a run of k >= 2 copies of one chain of
+// nesting steps around an inner text X is written once, as the map with its
+// hole x, its count and its start,
+//     {psi_{0}(Omega_{Omega_{x}})}^{[237]}(epsilon_{0})
+// (x -> psi_0(Omega_{Omega_x}) applied 237 times to epsilon_0), and read back
+// by writing it out again. No state.
+//
+// Grammar of the spelling, on top of the texts Ord_markup writes:
+//     map   := '{' C '}' '^{[' k ']}' '(' X ')'
+// C is a text with exactly one hole x (not counting the holes of maps inside
+// it), nested inside at least one brace or parenthesis pair of C; k is a
+// decimal >= 2 without leading zeros; X is a text, which may hold the hole of
+// an enclosing map. The map stands for C[C[...C[X]...]] with k copies of C.
+// A '{' right after '^' or '_' opens a script; every other '{' opens a map.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The compact form of a plain text that Ord_markup wrote (any row): every run of k >= 2
+// consecutive copies of one chain of nesting steps around an inner text written once with its count.
+std::string markup_brief(std::string_view plain);
+
+// ---- writing a compact text out again ----------------------------------------
+
+// One piece of a written-out text: bytes of the compact text, or another
+// piece list repeated.
+struct BriefItem {
+  size_t src = 0;      // literal: first byte in the compact text
+  size_t len = 0;      // literal: byte count (0 for a repetition)
+  uint32_t doc = 0;    // repetition: the repeated list
+  uint64_t count = 0;  // repetition: how often (0 for a literal)
+};
+struct BriefDoc {
+  std::vector<BriefItem> items;
+  uint64_t length = 0;  // bytes written out, saturated above the bound
+};
+
+struct BriefExpansion {
+  int ok = 0;
+  std::string text;          // on success: the full text
+  size_t error_at = 0;       // on failure: 0-based byte of the compact text
+  std::string message;       // on failure: the problem
+  size_t compact_length = 0;
+  std::vector<BriefDoc> docs;  // how text was made, for brief_origin
+  uint32_t top = 0;
+};
+
+// Writes a compact text out in full; refused (with the byte it concerns) when
+// the spelling is broken, the compact text nests brackets deeper than
+// max_depth or the full text would pass limit bytes. Reading recurses once per
+// map level: deep ones need a big stack (core/bigstack.h).
+BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max_depth);
+// The byte of the compact text from which byte `offset` of e.text was copied
+// (offset = e.text.size() gives the compact text's length).
+size_t brief_origin(const BriefExpansion& e, size_t offset);
+// Whether a text uses the compact spelling: a map's brace, its count's
+// brackets or a hole letter x.
+bool brief_spelled(std::string_view text);

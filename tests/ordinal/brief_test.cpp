@@ -1,0 +1,162 @@
+// The compact form of texts: exact spellings, what is left alone, and the
+// written-out form of a compact text (brief_expand) giving back the text,
+// with the errors of a broken spelling.
+#include "ordinal/brief.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// inner wrapped in n copies of pre ... post.
+std::string nest(const std::string& pre, const std::string& inner, const std::string& post, int n) {
+  std::string r;
+  for (int i = 0; i < n; i++) r += pre;
+  r += inner;
+  for (int i = 0; i < n; i++) r += post;
+  return r;
+}
+
+std::string expand(const std::string& compact) {
+  BriefExpansion e = brief_expand(compact, 1u << 26, 100000);
+  EXPECT_TRUE(e.ok) << compact << ": byte " << e.error_at << ": " << e.message;
+  return e.text;
+}
+
+TEST(MarkupBrief, Spellings) {
+  const struct {
+    std::string full, brief;
+  } cases[] = {
+      // The map, its count and its start.
+      {nest("psi_{0}(Omega_{Omega_{", "epsilon_{0}", "}})", 237), "{psi_{0}(Omega_{Omega_{x}})}^{[237]}(epsilon_{0})"},
+      {nest("omega^{", "Omega.2", "}", 50), "{omega^{x}}^{[50]}(Omega.2)"},
+      // A run inside the text: only the chain's part is written as a map.
+      {"varphi_{2}(" + nest("epsilon_{Omega_{2}+psi_{0}(", "1", ")}", 9) + ")+omega",
+       "varphi_{2}({epsilon_{Omega_{2}+psi_{0}(x)}}^{[9]}(1))+omega"},
+      // Runs nest: a repeated chain holding a run of its own.
+      {nest("psi_{0}(Omega_{Omega_{Omega_{Omega_{Omega_{", "1", "}}}}})", 4), "{psi_{0}({Omega_{x}}^{[5]}(x))}^{[4]}(1)"},
+      // Side texts are compressed on their own, and equal ones make equal steps.
+      {nest("varphi_{" + nest("omega^{", "2", "}", 6) + "}(", "0", ")", 3),
+       "{varphi_{{omega^{x}}^{[6]}(2)}(x)}^{[3]}(0)"},
+      // A run is written only where that is shorter: two Omega steps stay.
+      {"psi_{0}(Omega_{Omega_{2}})", "psi_{0}(Omega_{Omega_{2}})"},
+      {"psi_{0}(Omega_{Omega_{Omega_{2}}})", "psi_{0}({Omega_{x}}^{[3]}(2))"},
+      // Nothing to compress.
+      {"0", "0"},
+      {"omega.2+3", "omega.2+3"},
+      {"psi_{0}(omega^{omega^{Omega.2}})", "psi_{0}(omega^{omega^{Omega.2}})"},
+      {"psi_{0}(psi_{0}(0)+psi_{0}(0))", "psi_{0}(psi_{0}(0)+psi_{0}(0))"},
+      // Texts holding the hole letter are hole functions: left alone.
+      {"Omega.2+x", "Omega.2+x"},
+      {nest("Omega_{", "x", "}", 9), nest("Omega_{", "x", "}", 9)},
+  };
+  for (const auto& c : cases) {
+    std::string b = markup_brief(c.full);
+    EXPECT_EQ(b, c.brief) << c.full;
+    EXPECT_EQ(markup_brief(b), b) << "not idempotent: " << b;
+    EXPECT_LE(b.size(), c.full.size());
+    if (b.find('x') != std::string::npos && c.full.find('x') == std::string::npos) {
+      EXPECT_EQ(expand(b), c.full) << b;
+    }
+  }
+}
+
+// The longest chain the viewer shows, and a deeper one, in time linear in the
+// length (checked for correctness here; its speed is a benchmark's).
+TEST(MarkupBrief, LongSpinesAndPeriodsOfManySteps) {
+  std::string block = "psi_{0}(Omega_{psi_{1}(Omega_{Omega_{2}+psi_{1}(omega^{";
+  std::string close = "})})})";
+  std::string spine = nest(block, "1", close, 2000);
+  std::string b = markup_brief(spine);
+  EXPECT_EQ(b, "{psi_{0}(Omega_{psi_{1}(Omega_{Omega_{2}+psi_{1}(omega^{x})})})}^{[2000]}(1)");
+  EXPECT_EQ(expand(b), spine);
+  // A period of 40 different steps.
+  std::string pre, post;
+  for (int i = 0; i < 40; i++) {
+    pre += "psi_{" + std::to_string(i) + "}(";
+    post += ")";
+  }
+  std::string wide = nest(pre, "0", post, 3);
+  b = markup_brief(wide);
+  EXPECT_EQ(expand(b), wide);
+  EXPECT_LT(b.size() * 2, wide.size());
+}
+
+TEST(BriefExpand, WritesMapsOut) {
+  const struct {
+    const char* compact;
+    const char* full;
+  } cases[] = {
+      {"{omega^{x}}^{[3]}(2)", "omega^{omega^{omega^{2}}}"},
+      {"psi_{0}({Omega_{x}}^{[2]}(Omega_{2}))", "psi_{0}(Omega_{Omega_{Omega_{2}}})"},
+      // The hole of the outer map inside the start of the inner one.
+      {"{psi_{0}({Omega_{x}}^{[2]}(x))}^{[2]}(1)", "psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{1}})}})"},
+      // A map in the chain of another.
+      {"{varphi_{{omega^{x}}^{[2]}(2)}(x)}^{[2]}(0)", "varphi_{omega^{omega^{2}}}(varphi_{omega^{omega^{2}}}(0))"},
+      // Scripts keep their braces; Greek letters typed in UTF-8 pass.
+      {"{\xCF\x89^{x}}^{[2]}(1)", "\xCF\x89^{\xCF\x89^{1}}"},
+      {"omega^{omega}", "omega^{omega}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(expand(c.compact), c.full) << c.compact;
+}
+
+TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
+  const struct {
+    const char* compact;
+    size_t at;
+    const char* message_part;
+  } cases[] = {
+      {"{omega^{x}}^{[1]}(2)", 14, "at least 2"},
+      {"{omega^{x}}^{[0]}(2)", 14, "leading zeros"},
+      {"{omega^{x}}^{[03]}(2)", 14, "leading zeros"},
+      {"{omega^{x}}^{[]}(2)", 14, "decimal number"},
+      {"{omega^{x}}^{[3}(2)", 15, "']}'"},
+      {"{omega^{x}}^{3}(2)", 11, "^{[k]}(X)"},
+      {"{omega^{x}}(2)", 11, "^{[k]}(X)"},
+      {"{omega^{x}}^{[3]}2", 17, "'('"},
+      {"{omega^{x}}^{[3]}(2", 17, "never closed"},
+      {"{omega^{2}}^{[3]}(2)", 0, "no hole"},
+      {"{omega^{x}+x}^{[3]}(2)", 11, "once"},
+      {"{x}^{[3]}(2)", 1, "inside braces or parentheses"},
+      {"{x+1}^{[3]}(2)", 1, "inside braces or parentheses"},
+      {"omega^{x}", 7, "only as the hole"},
+      {"{omega^{x}}^{[3]}(x)", 18, "only as the hole"},
+      {"omega[2]", 5, "around a map's count"},
+      {"{omega^{x)}^{[3]}(2)", 9, "expected '}'"},
+      {"{omega^{x}}^{[99999999999]}(2)", 0, "would pass"},
+  };
+  for (const auto& c : cases) {
+    BriefExpansion e = brief_expand(c.compact, 1u << 20, 100000);
+    ASSERT_FALSE(e.ok) << c.compact;
+    EXPECT_EQ(e.error_at, c.at) << c.compact << ": " << e.message;
+    EXPECT_NE(e.message.find(c.message_part), std::string::npos) << c.compact << ": " << e.message;
+  }
+  BriefExpansion deep = brief_expand(nest("{", "x", "}", 30), 1u << 20, 20);
+  ASSERT_FALSE(deep.ok);
+  EXPECT_EQ(deep.error_at, 20u);
+}
+
+// Every byte of a written-out text comes from one byte of the compact text.
+TEST(BriefExpand, OriginsOfTheBytes) {
+  std::string compact = "psi_{0}({Omega_{x}}^{[3]}(Omega_{2}))";
+  BriefExpansion e = brief_expand(compact, 1u << 20, 100);
+  ASSERT_TRUE(e.ok);
+  ASSERT_EQ(e.text, "psi_{0}(Omega_{Omega_{Omega_{Omega_{2}}}})");
+  for (size_t i = 0; i < e.text.size(); i++) EXPECT_EQ(compact[brief_origin(e, i)], e.text[i]) << i;
+  EXPECT_EQ(brief_origin(e, 8), 9u);    // the first copy of the chain
+  EXPECT_EQ(brief_origin(e, 22), 9u);   // the third
+  EXPECT_EQ(brief_origin(e, 29), 26u);  // the start
+  EXPECT_EQ(brief_origin(e, e.text.size()), compact.size());
+}
+
+TEST(BriefSpelled, MarksOfTheSpelling) {
+  EXPECT_FALSE(brief_spelled("psi_{0}(omega^{Omega_{2}})"));
+  EXPECT_FALSE(brief_spelled("psi_0(omega^2)"));
+  EXPECT_TRUE(brief_spelled("{omega^{x}}^{[2]}(1)"));
+  EXPECT_TRUE(brief_spelled("psi_{0}({Omega_{x}}^{[2]}(1))"));
+  EXPECT_TRUE(brief_spelled("omega+x"));
+  EXPECT_TRUE(brief_spelled("omega]"));
+}
+
+}  // namespace
