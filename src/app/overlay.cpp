@@ -134,6 +134,11 @@ TextBox overlay_legend_box() {
   return box;
 }
 
+TextBox overlay_rows_box() {
+  const int32_t L = int32_t(font_line_height), H = window_height;
+  return TextBox{0.0f, float(H - int32_t(notation_rows.count + 1) * L), float(window_width), float(H)};
+}
+
 void overlay_notation_rows() {
   const int32_t L = int32_t(font_line_height);
   const int32_t H = window_height;

@@ -79,7 +79,9 @@ void submit(AppState* app) {
   if (travel_goto(app, value)) {
     goto_box_close(&travel_box);
   } else {
-    goto_box_refuse(&travel_box, 1, "too deep for the line to show");
+    goto_box_refuse(&travel_box, 1,
+                    flight_beyond_zoom_limit(value) ? "it lies beyond the zoom limit of the line"
+                                                    : "it could not be placed on the line");
   }
   Ord_free(value);
 }

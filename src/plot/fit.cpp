@@ -27,8 +27,9 @@ char* heap_marked(const std::string& plain) {
 }
 
 bool fits_marked(const char* text, const FitPlace& p) {
-  if (p.wrapped) return text_fits_wrapped(text, fit_wrapped_x(p, text), p.y, p.right, p.bottom);
-  return text_fits(text, p.x, p.y, p.right, p.keep_out);
+  float x = 0, y = 0, bottom = 0;
+  if (p.wrapped) return fit_wrapped_pen(p, text, &x, &y, &bottom);
+  return text_fits(text, p.x, p.y, p.right, p.keep_out, FIT_KEEP_OUTS);
 }
 
 bool fits_plain(const std::string& plain, void* ctx) {
@@ -76,16 +77,31 @@ char* fitted(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const Fi
   return e->shown;
 }
 
+bool same_box(const TextBox& a, const TextBox& b) {
+  return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1;
+}
+
 }  // namespace
 
 bool fit_same_place(const FitPlace& a, const FitPlace& b) {
-  return a.x == b.x && a.y == b.y && a.right == b.right && a.keep_out.x0 == b.keep_out.x0 &&
-         a.keep_out.y0 == b.keep_out.y0 && a.keep_out.x1 == b.keep_out.x1 && a.keep_out.y1 == b.keep_out.y1 &&
-         a.wrapped == b.wrapped && a.end_x == b.end_x && a.bottom == b.bottom;
+  for (int k = 0; k < FIT_KEEP_OUTS; k++)
+    if (!same_box(a.keep_out[k], b.keep_out[k])) return false;
+  return a.x == b.x && a.y == b.y && a.right == b.right && a.wrapped == b.wrapped && a.end_x == b.end_x &&
+         same_box(a.keep_in, b.keep_in) && a.step == b.step && a.max_lines == b.max_lines;
 }
 
-float fit_wrapped_x(const FitPlace& p, const char* text) {
-  return std::max(0.0f, std::min(p.end_x - text_width(text), p.x));
+bool fit_wrapped_pen(const FitPlace& p, const char* text, float* x, float* y, float* bottom) {
+  *x = std::max(0.0f, std::min(p.end_x - text_width(text), p.x));
+  // One line where the read-out always starts, else a block over the rows.
+  *y = p.y;
+  *bottom = p.y + 0.5f;
+  if (text_fits_wrapped(text, *x, *y, p.right, *bottom, p.keep_in)) return true;
+  for (int lines = 2; lines <= p.max_lines; lines++) {
+    *y = p.keep_in.y1 - float(lines) * p.step + 1.0f;
+    *bottom = *y + float(lines - 1) * p.step + 0.5f;
+    if (text_fits_wrapped(text, *x, *y, p.right, *bottom, p.keep_in)) return true;
+  }
+  return false;
 }
 
 void fit_entry_free(FitEntry* e) {

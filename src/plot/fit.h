@@ -13,20 +13,25 @@
 #include "text/draw.h"
 
 // Where a text may go.
+constexpr int FIT_KEEP_OUTS = 2;
 struct FitPlace {
-  float x = 0, y = 0;  // the pen (read-out: where it starts unless moved left)
+  float x = 0, y = 0;  // the pen (read-out: where a one-line text starts)
   float right = 0;     // a line's glyphs end at or left of it; a wrapped text wraps there
-  TextBox keep_out;    // a line's glyphs overlap none of it
-  bool wrapped = false;
+  TextBox keep_out[FIT_KEEP_OUTS];  // a line's glyphs overlap none of them
   // Wrapped texts (the read-out): the pen x moves left so that the text ends
-  // at end_x when it would pass it (never left of 0), and the text must not
-  // need a line that starts below bottom.
+  // at end_x when it would pass it (never left of 0). A text of one line
+  // starts at y; a longer one is a block of up to max_lines lines, step apart,
+  // that ends at the bottom of keep_in; every glyph lies within keep_in's rows.
+  bool wrapped = false;
   float end_x = 0;
-  float bottom = 0;
+  TextBox keep_in;
+  float step = 0;
+  int max_lines = 1;
 };
 bool fit_same_place(const FitPlace& a, const FitPlace& b);
-// The pen x of a wrapped place for a marked-up text.
-float fit_wrapped_x(const FitPlace& p, const char* text);
+// Where a wrapped place puts a marked-up text: its pen and the bottom limit
+// of its lines. False when it does not fit.
+bool fit_wrapped_pen(const FitPlace& p, const char* text, float* x, float* y, float* bottom);
 
 // Plain texts up to this length are built whole; longer ones only this far,
 // and are then cut after their beginning (their end is not known).

@@ -21,37 +21,24 @@ constexpr float NO_CANDIDATE = 1e20f;
 constexpr uint32_t MAX_DISTANCE_LIMBS = 5;
 // The read-out's top, as a share of the window height.
 constexpr double FOCUS_Y = 0.78;
-// The read-out takes at most this many lines, all above the notation rows.
-constexpr int32_t READOUT_MAX_LINES = 3;
+}  // namespace
 
-// The read-out's place in the current ("bigger") font: from the pen at
-// (x, H * FOCUS_Y), wrapped at the right edge, down to at most
-// READOUT_MAX_LINES lines that end above rows_top; moved up to the one line
-// that does when the rows reach higher.
-FitPlace readout_place(float x, int32_t W, int32_t H, float rows_top) {
+FitPlace focus_readout_place(float cx, int32_t W, int32_t H, float rows_top) {
   FitPlace p;
   p.wrapped = true;
-  p.x = x;
-  p.y = float(H * FOCUS_Y);
+  p.x = (2.0f - float((3 * W) / 8)) + cx;
   p.right = float(W);
   p.end_x = float(W - 1);
-  // A wrap moves one cell height plus a pixel, and a line is a cell high.
+  // A wrap moves one cell height plus a pixel.
   const float cell = current_font ? float(current_font->spec.base->max_height) * current_font->spec.height : 0.0f;
-  const float step = cell + 1.0f;
-  int32_t lines = 0;
-  float last = p.y;
-  for (float top = p.y; lines < READOUT_MAX_LINES && top + cell <= rows_top; top = (top + 1.0f) + cell) {
-    last = top;
-    lines++;
-  }
-  if (lines == 0) {
-    p.y = std::max(0.0f, rows_top - step);
-    last = p.y;
-  }
-  // A new line starting below `last` stops the drawing.
-  p.bottom = last + 0.5f;
+  p.step = cell + 1.0f;
+  p.max_lines = FOCUS_MAX_LINES;
+  p.keep_in = TextBox{0.0f, std::max(0.0f, rows_top - float(FOCUS_MAX_LINES) * p.step), float(W), rows_top};
+  p.y = std::max(p.keep_in.y0, std::min(float(H * FOCUS_Y), rows_top - p.step + 1.0f));
   return p;
 }
+
+namespace {
 
 // An ordinal kept from the run: what the plot keeps beside it (null without
 // the cache; valid until the frame's sweep, which comes after drawfocus). A
@@ -148,13 +135,13 @@ void drawfocus(float cx, Segment view) {
     const float rows_top = float(H - int32_t(notation_rows.count + 1) * int32_t(font_line_height));
     font_select_named("bigger");
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
-    const FitPlace place = readout_place((2.0f - float((3 * W) / 8)) + cx, W, H, rows_top);
+    const FitPlace place = focus_readout_place(cx, W, H, rows_top);
     bool kept = false;
     char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept);
-    if (text) {
-      const float x = fit_wrapped_x(place, text);
+    float x = 0, y = 0, bottom = 0;
+    if (text && fit_wrapped_pen(place, text, &x, &y, &bottom)) {
       text_begin();
-      text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, place.y, place.right, place.bottom);
+      text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, place.right, bottom);
       text_end();
     }
     font_select_named("normal");

@@ -35,7 +35,7 @@ constexpr float NAME_FIT_MARGIN = 4.0f;
 
 }  // namespace
 
-TextBox labels_keep_out;
+TextBox labels_keep_out[FIT_KEEP_OUTS];
 
 void labelleaf(Segment seg) {
   uint32_t L = font_line_height;
@@ -57,7 +57,7 @@ void labelleaf(Segment seg) {
     place.x = pen;
     place.y = y;
     place.right = W;
-    place.keep_out = labels_keep_out;
+    for (int k = 0; k < FIT_KEEP_OUTS; k++) place.keep_out[k] = labels_keep_out[k];
     bool kept = false;
     char* text = segment_leaf_display(row.flag, place, &kept);
     if (text) text_draw_alone(text, LABEL_COLOUR, pen, y);
@@ -75,7 +75,7 @@ void labelleaf(Segment seg) {
     // Moved left to end inside the window, or short of the legend where the
     // name's line would run into it.
     float end = W - NAME_FIT_MARGIN;
-    const TextBox& box = labels_keep_out;
+    const TextBox& box = labels_keep_out[0];
     if (box.x0 < box.x1 && y < box.y1 && y + float(L) > box.y0 && nx + w > box.x0) end = std::min(end, box.x0 - NAME_FIT_MARGIN);
     if (nx < W && nx + w > end) nx = std::fmax(0.0f, end - w);
     text_draw_alone(namedordinals[k].name, NAME_COLOUR, nx, y);

@@ -126,7 +126,9 @@ float width_of(const unsigned char* q, const unsigned char* end);
 // keep_out, or when a wrapped text stops at its bottom before its end.
 struct Probe {
   float right;
-  TextBox keep_out;
+  const TextBox* keep_out;
+  int keep_outs;
+  TextBox keep_in;  // glyphs lie inside it (empty: anywhere)
   bool ok = true;
 };
 
@@ -199,7 +201,11 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     const BitmapFont* G = current_font;
     if (probe) {
       const float dw = xs * float(B->glyph_width[g]), dh = ys * float(B->max_height);
-      if (px + dw > probe->right || overlaps(probe->keep_out, px, py, px + dw, py + dh)) {
+      bool bad = px + dw > probe->right;
+      for (int k = 0; k < probe->keep_outs && !bad; k++) bad = overlaps(probe->keep_out[k], px, py, px + dw, py + dh);
+      const TextBox& in = probe->keep_in;
+      if (in.x0 < in.x1) bad = bad || py < in.y0 || py + dh > in.y1;
+      if (bad) {
         probe->ok = false;
         break;
       }
@@ -251,18 +257,18 @@ float width_of(const unsigned char* q, const unsigned char* end) {
 
 uint64_t text_glyphs_drawn = 0;
 
-bool text_fits(const char* text, float x, float y, float right, const TextBox& keep_out) {
+bool text_fits(const char* text, float x, float y, float right, const TextBox* keep_out, int keep_outs) {
   if (!text) text = NULL_TEXT;
   if (!*text) return true;
-  Probe probe{right, keep_out};
+  Probe probe{right, keep_out, keep_outs, TextBox{}};
   draw(bytes(text), 0, x, y, 0.0f, 0.0f, &probe);
   return probe.ok;
 }
 
-bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom) {
+bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in) {
   if (!text) text = NULL_TEXT;
   if (!*text) return true;
-  Probe probe{INFINITY, TextBox{}};
+  Probe probe{INFINITY, nullptr, 0, keep_in};
   draw(bytes(text), 0, x, y, right, bottom, &probe);
   return probe.ok;
 }

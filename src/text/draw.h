@@ -26,12 +26,14 @@ struct TextBox {
 };
 
 // Whether text drawn at (x, y) by text_draw would have every glyph end at or
-// left of `right` and none overlap keep_out: the same walk as the drawing,
-// with nothing drawn, so a text that fits is drawn exactly where tried.
-bool text_fits(const char* text, float x, float y, float right, const TextBox& keep_out);
+// left of `right` and none overlap the keep_outs boxes keep_out[]: the same
+// walk as the drawing, with nothing drawn, so a text that fits is drawn
+// exactly where tried.
+bool text_fits(const char* text, float x, float y, float right, const TextBox* keep_out, int keep_outs);
 // Whether text_draw_wrapped(text, colour, x, y, right, bottom) would draw the
-// whole text, not stopping at bottom.
-bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom);
+// whole text, not stopping at bottom, with every glyph's rows inside keep_in
+// (an empty box: anywhere).
+bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in);
 
 // Glyphs drawn since the start of the run (quads put in a batch), for the
 // benchmarks' per-frame figure.

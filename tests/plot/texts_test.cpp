@@ -79,18 +79,18 @@ TEST_F(LazyTexts, DisplayTextIsTheWholeTextWhereItFitsAndFitsEverywhere) {
           place.x = t.x;
           place.y = t.y;
           place.right = t.right;
-          place.keep_out = t.keep_out;
+          place.keep_out[0] = t.keep_out;
           bool kept = true;
           char* lazy = segment_memo_display(nullptr, e, row.f, place, &kept);
           EXPECT_FALSE(kept);
-          const bool whole_fits = short_text && text_fits(full, t.x, t.y, t.right, t.keep_out);
+          const bool whole_fits = short_text && text_fits(full, t.x, t.y, t.right, place.keep_out, FIT_KEEP_OUTS);
           if (whole_fits) {
             whole_seen++;
             ASSERT_TRUE(lazy);
             EXPECT_EQ(plain_of(lazy), plain_of(full)) << src << " element " << i << " row " << bits;
           } else if (lazy) {
             compact_or_cut++;
-            EXPECT_TRUE(text_fits(lazy, t.x, t.y, t.right, t.keep_out)) << src << " element " << i;
+            EXPECT_TRUE(text_fits(lazy, t.x, t.y, t.right, place.keep_out, FIT_KEEP_OUTS)) << src << " element " << i;
             EXPECT_TRUE(laid_out(lazy));
             cut_seen += plain_of(lazy).find(ELIDE_MARK) != std::string::npos;
           }
@@ -116,10 +116,10 @@ TEST_F(LazyTexts, NothingWhereNotEvenTheEllipsisFits) {
   place.x = 320.0f;
   place.y = 40.0f;
   place.right = 900.0f;
-  place.keep_out = TextBox{300.0f, 0.0f, 400.0f, 100.0f};
+  place.keep_out[0] = TextBox{300.0f, 0.0f, 400.0f, 100.0f};
   bool kept = true;
   EXPECT_EQ(segment_memo_display(nullptr, p.value, ORD_DEFAULT_ROW, place, &kept), nullptr);
-  place.keep_out = TextBox{};
+  place.keep_out[0] = TextBox{};
   place.right = 321.0f;
   EXPECT_EQ(segment_memo_display(nullptr, p.value, ORD_DEFAULT_ROW, place, &kept), nullptr);
   Ord_free(p.value);
