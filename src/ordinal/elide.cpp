@@ -3,7 +3,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "ordinal/brief.h"
+
 namespace {
+
+// Longer cuts tried past the longest that the halving found.
+constexpr size_t ELIDE_LOOK_PAST = 8;
+// Up to this many cuts, every one is tried.
+constexpr size_t ELIDE_TRY_ALL = 48;
 
 bool opens(char c) { return c == '{' || c == '(' || c == '['; }
 bool closes(char c) { return c == '}' || c == ')' || c == ']'; }
@@ -77,7 +84,11 @@ std::string apply(std::string_view t, const Cut& c, bool complete) {
 
 }  // namespace
 
-std::string elide_compact(std::string_view plain) { return std::string(plain); }
+std::string elide_compact(std::string_view plain) {
+  std::string brief = markup_brief(plain);
+  if (brief.size() >= plain.size()) return std::string(plain);
+  return brief;
+}
 
 std::string elide_cut(std::string_view plain, size_t head, bool complete) {
   if (complete && head >= plain.size()) return std::string(plain);
@@ -108,6 +119,14 @@ std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool co
   std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
     return a.length != b.length ? a.length < b.length : a.head < b.head;
   });
+  // Few cuts: the longest that fits, tried from the longest down.
+  if (cuts.size() <= ELIDE_TRY_ALL) {
+    for (size_t k = cuts.size(); k-- > 0;) {
+      std::string t = apply(plain, cuts[k], complete);
+      if (fits(t, ctx)) return t;
+    }
+    return std::string();
+  }
   if (!fits(apply(plain, cuts[0], complete), ctx)) return std::string();
   size_t lo = 0, hi = cuts.size() - 1;
   while (lo < hi) {
@@ -117,5 +136,9 @@ std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool co
     else
       hi = mid - 1;
   }
+  // Width does not grow with length everywhere (scripts are narrower): a few
+  // longer cuts past the one found may fit too.
+  for (size_t k = lo + 1; k < cuts.size() && k <= lo + ELIDE_LOOK_PAST; k++)
+    if (fits(apply(plain, cuts[k], complete), ctx)) lo = k;
   return apply(plain, cuts[lo], complete);
 }

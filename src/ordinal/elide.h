@@ -30,9 +30,10 @@ std::string elide_compact(std::string_view plain);
 // after the ellipsis in their order.
 std::string elide_cut(std::string_view plain, size_t head, bool complete = true);
 
-// The cut of `plain` that keeps the most of its beginning among those that
-// `fits` accepts (searched by halving, so the texts tried are few), or the
-// empty text when not even the ellipsis alone fits. `fits` is called with a
-// plain text and ctx.
+// The longest cut of `plain` that `fits` accepts, or the empty text when not
+// even the ellipsis alone fits. Up to a few dozen cuts every one is tried;
+// beyond, the cuts are searched by halving their length and a few longer
+// ones tried past the one found, so the texts tried stay few. `fits` is
+// called with a plain text and ctx.
 using ElideFits = bool (*)(const std::string& text, void* ctx);
 std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool complete = true);
