@@ -1,4 +1,4 @@
-// Sections: words of a line; the four commands; calc_command.
+// Sections: words of a line; the commands; calc_command.
 #include "calc/calc.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "calc/parse.h"
 #include "core/growarray.h"
 #include "core/memstack.h"
+#include "ordinal/brief.h"
 #include "ordinal/category.h"
 #include "ordinal/fundseq.h"
 #include "ordinal/markup.h"
@@ -18,6 +19,8 @@ const char* const CALC_USAGE =
     "                             each as the default-row text, on one line, separated by single spaces\n"
     "ordline-calc show ORD [ROW]  ORD's text under ROW: six digits 0/1 for the columns n, alpha.n, omega^alpha,\n"
     "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha (default 111111)\n"
+    "ordline-calc brief ORD [ROW] the same text in its compact form (below): each run of k >= 2 copies of one\n"
+    "                             chain of nesting steps written once with its count, where that is shorter\n"
     "ordline-calc cat ORD         the category number and its legend text, e.g. \"9 Bachmann-Howard ordinals\";\n"
     "                             categories are defined for countable ordinals only, so an uncountable ORD\n"
     "                             (leading term with a nonzero subscript, or I) answers an error\n"
@@ -33,10 +36,17 @@ const char* const CALC_USAGE =
     "Buchholz normal form: a form the viewer never writes for that ordinal, a term outside the normal form\n"
     "(psi_{0}(psi_{0}(Omega))) or a sum not combined (1+omega) is refused, with what to write instead.\n"
     "Braces and parentheses nest at most 20000 levels deep.\n"
+    "\n"
+    "Compact form: {C}^{[k]}(X) is C applied k times to X, C a text with one hole x inside its braces or\n"
+    "parentheses (x stands for the text inside), k a decimal >= 2 without leading zeros, X a text; maps nest,\n"
+    "and a '{' right after ^ or _ opens a script, every other one a map. {psi_{0}(Omega_{Omega_{x}})}^{[3]}(2)\n"
+    "is psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})}}). A compact ORD is read as\n"
+    "its full text, which may be at most 16 MiB long and 20000 levels deep, and must be one the viewer writes.\n"
     "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
     "single spaces.\n";
 
 static_assert(CALC_MAX_DEPTH == 20000, "the usage text states the bound on nesting");
+static_assert(CALC_MAX_EXPANDED == size_t(16) << 20, "the usage text states the bound on written-out texts");
 
 namespace {
 
@@ -93,7 +103,7 @@ bool parse_word(const Word& w, Ord* out, Failure& f) {
   return true;
 }
 
-// ---- the four commands ---------------------------------------------------------
+// ---- the commands --------------------------------------------------------------
 
 int cmd_fs(const Word* w, size_t n, Failure& f) {
   Ord a;
@@ -150,7 +160,8 @@ int cmd_fs(const Word* w, size_t n, Failure& f) {
   }
 }
 
-int cmd_show(const Word* w, size_t n, Failure& f) {
+// ORD's full text under the row of word 2 (the default row without one).
+int full_text(const Word* w, size_t n, Failure& f) {
   Ord a;
   if (!parse_word(w[1], &a, f)) return 0;
   uint32_t row[ROW_FLAGS] = {1, 1, 1, 1, 1, 1};
@@ -167,6 +178,14 @@ int cmd_show(const Word* w, size_t n, Failure& f) {
   if (!t) return f.fail(w[1].col, "answer longer than 16 MiB");
   f.answer->assign(t, len);
   std::free(t);
+  return 1;
+}
+
+int cmd_show(const Word* w, size_t n, Failure& f) { return full_text(w, n, f); }
+
+int cmd_brief(const Word* w, size_t n, Failure& f) {
+  if (!full_text(w, n, f)) return 0;
+  *f.answer = markup_brief(*f.answer);
   return 1;
 }
 
@@ -203,6 +222,7 @@ struct Command {
 const Command COMMANDS[] = {
     {"fs", 2, 3, "usage: fs ORD [N]", cmd_fs},
     {"show", 2, 3, "usage: show ORD [ROW]", cmd_show},
+    {"brief", 2, 3, "usage: brief ORD [ROW]", cmd_brief},
     {"cat", 2, 2, "usage: cat ORD", cmd_cat_words},
     {"cmp", 3, 3, "usage: cmp A B", cmd_cmp_words},
 };
@@ -216,7 +236,7 @@ int dispatch(const Word* w, size_t n, Failure& f) {
     if (n > c.max_words) return f.fail(w[c.max_words].col, (std::string("unexpected argument; ") + c.usage).c_str());
     return c.run(w, n, f);
   }
-  return f.fail(w[0].col, "unknown command (fs, show, cat or cmp)");
+  return f.fail(w[0].col, "unknown command (fs, show, brief, cat or cmp)");
 }
 
 }  // namespace

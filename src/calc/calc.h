@@ -1,4 +1,4 @@
-// ordline-calc: the commands fs, show, cat and cmp over ordinal texts, one
+// ordline-calc: the commands fs, show, brief, cat and cmp over ordinal texts, one
 // command line in, one answer out. Owns a private term arena, active only while
 // a command runs and reset after it, which also bounds a command's memory.
 #pragma once

@@ -1,6 +1,7 @@
 // Sections: scanning (words, Greek letters, numbers); values built while
 // parsing; the viewer's forms (what each notation writes for psi_nu(beta));
-// reading the forms back; normal form; atoms, terms and sums; calc_parse.
+// reading the forms back; normal form; atoms, terms and sums; compact texts;
+// calc_parse.
 #include "calc/parse.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "core/bigstack.h"
 #include "core/memstack.h"
 #include "ordinal/arith.h"
+#include "ordinal/brief.h"
 #include "ordinal/markup.h"
 #include "ordinal/normal_form.h"
 
@@ -901,11 +903,38 @@ void parse_job(void* arg) {
   for (size_t i = p.made.size(); i-- > 0;) Ord_freetop(p.made[i]);
 }
 
+// ---- compact texts ----------------------------------------------------------------
+// A text in the compact spelling (ordinal/brief.h) is written out in full and
+// the full text parsed; the columns of its errors are those of the compact
+// text's bytes that the erring bytes were copied from.
+
+void parse_brief_job(void* arg) {
+  Job* j = static_cast<Job*>(arg);
+  CalcParse& r = *j->result;
+  BriefExpansion e = brief_expand(std::string_view(j->text, j->len), CALC_MAX_EXPANDED, CALC_MAX_DEPTH);
+  size_t at = e.error_at;
+  if (e.ok) {
+    Job full{e.text.data(), e.text.size(), &r};
+    parse_job(&full);
+    if (r.ok) return;
+    at = brief_origin(e, r.column - 1);
+  } else {
+    std::snprintf(r.message, sizeof r.message, "%s", e.message.c_str());
+  }
+  r.column = at + 1;
+  r.char_column = characters(j->text, at) + 1;
+}
+
 }  // namespace
 
 CalcParse calc_parse(const char* text, size_t len) {
   CalcParse r;
   Job job{text, len, &r};
+  if (brief_spelled(std::string_view(text, len))) {
+    // Written out, a compact text may nest deeply whatever its own nesting.
+    run_with_big_stack(parse_brief_job, &job);
+    return r;
+  }
   if (nesting(text, len) > CALC_SMALL_STACK_LEVELS) {
     run_with_big_stack(parse_job, &job);
   } else {

@@ -109,6 +109,9 @@ TEST(GotoBox, SubmitRefusesTyposUncountablesAndAboveTheEnd) {
       {"Omega_{2}+5", false, 1},
       {"I", false, 1},
       {"psi_{0}(I)+1", false, 1},
+      // The compact form reads here too, refusals at its own columns.
+      {"{psi_{0}(Omega_{Omega_{x}})}^{[40]}(2)", true, 0},
+      {"{omega^{x}}^{[1]}(2)", false, 15},
   };
   for (const Case& c : cases) {
     goto_box_open(&b);

@@ -90,6 +90,14 @@ TEST(CalcOneShot, Answers) {
       {{"cmp", "psi_{0}(I)", "psi_{0}(Omega_{Omega})"}, "1\n"},
       {{"cmp", "omega+omega", "omega.2"}, "0\n"},
       {{"cmp", "Omega_{omega}", "I"}, "-1\n"},
+      // The compact form: written by brief, read wherever an ordinal is.
+      {{"brief", "psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})}})"},
+       "{psi_{0}(Omega_{Omega_{x}})}^{[3]}(2)\n"},
+      {{"brief", "psi_{0}(psi_{1}(psi_{1}(psi_{1}(psi_{1}(Omega)))))", "110001"}, "psi_{0}({psi_{1}(x)}^{[4]}(Omega))\n"},
+      {{"brief", "psi_{0}(Omega_{2})"}, "psi_{0}(Omega_{2})\n"},
+      {{"show", "{omega^{x}}^{[3]}(2)"}, "omega^{omega^{omega^{2}}}\n"},
+      {{"fs", "{psi_{0}(Omega_{Omega_{x}})}^{[2]}(2)", "1"}, "psi_{0}(Omega_{Omega_{omega}})\n"},
+      {{"cmp", "psi_{0}({Omega_{x}}^{[3]}(omega))", "psi_{0}(Omega_{Omega_{Omega_{omega}}})"}, "0\n"},
   };
   for (auto& c : cases) {
     CalcRun r = calc(c.args);
@@ -101,6 +109,8 @@ TEST(CalcOneShot, Answers) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("ordline-calc fs ORD [N]"), std::string::npos);
   EXPECT_NE(help.out.find("ordline-calc cmp A B         -1, 0 or 1"), std::string::npos);
+  EXPECT_NE(help.out.find("ordline-calc brief ORD [ROW]"), std::string::npos);
+  EXPECT_NE(help.out.find("Compact form: {C}^{[k]}(X) is C applied k times to X"), std::string::npos);
 }
 
 TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
@@ -137,6 +147,10 @@ TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
       {{"cat", "1", "2"}, "error: column 7: unexpected argument; usage: cat ORD"},
       {{"show", "omega x"}, "error: column 12: ROW must be six digits"},
       {{"show", "psi_(1)"}, "error: column 10: expected '{' or one token (a number, omega, Omega) after '_'"},
+      {{"show", "{omega^{x}}^{[1]}(2)"}, "error: column 20: a map's count is at least 2"},
+      {{"brief", "{omega^{x}}^{[2]}(1)"}, "error: column 8: omega^{1} is written omega"},
+      {{"cmp", "omega", "{Omega_{x}}^{[2]}"}, "error: column 28: expected '(' and the map's start"},
+      {{"brief", "omega", "11"}, "error: column 13: ROW must be six digits 0 or 1"},
   };
   for (auto& c : cases) {
     CalcRun r = calc(c.args);
@@ -150,18 +164,20 @@ TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
 TEST(CalcStdin, OneAnswerLinePerCommandInOrder) {
   std::string garbage("show \x01\xff\x02\x05", 10);
   CalcRun r = calc({}, "fs omega 3\nbogus\ncmp 1 2\n\nshow psi_{0}(Omega_{2}\n" + garbage +
-                       "\r\ncat psi_{0}(Omega_{omega})\nfs psi_{0}(Omega) 100000\nshow Omega_{2}");
+                       "\r\ncat psi_{0}(Omega_{omega})\nfs psi_{0}(Omega) 100000\nbrief psi_{0}(Omega_{Omega_{Omega_{2}}})\n"
+                       "show Omega_{2}");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out,
             "0 1 2\n"
-            "error: column 1: unknown command (fs, show, cat or cmp)\n"
+            "error: column 1: unknown command (fs, show, brief, cat or cmp)\n"
             "-1\n"
             "error: column 1: empty command\n"
             "error: column 23: unbalanced parentheses: '(' is never closed\n"
             "error: column 6: unexpected byte 0x01\n"
             "10 Buchholz ordinals\n"
             "error: column 4: answer longer than 16 MiB\n"
+            "psi_{0}({Omega_{x}}^{[3]}(2))\n"
             "Omega_{2}\n");
 }
 

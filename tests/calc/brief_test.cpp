@@ -1,0 +1,293 @@
+// The compact spelling read back: maps read as their full texts, a broken
+// spelling or a full text the viewer never writes is refused at a column of
+// the compact text, and along descents to the soft wall every compact text
+// reads back as its ordinal, under several rows, with the lengths it reaches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "calc/parse.h"
+#include "core/bigstack.h"
+#include "ordinal/arith.h"
+#include "ordinal/brief.h"
+#include "ordinal/fundseq.h"
+#include "ordinal/ord_helpers.h"
+
+namespace {
+
+CalcParse parse(const std::string& t) { return calc_parse(t.data(), t.size()); }
+
+std::string nest(const std::string& pre, const std::string& inner, const std::string& post, int n) {
+  std::string r;
+  for (int i = 0; i < n; i++) r += pre;
+  r += inner;
+  for (int i = 0; i < n; i++) r += post;
+  return r;
+}
+
+TEST(CalcParseBrief, MapsReadAsTheirFullTexts) {
+  const struct {
+    std::string compact, full;
+  } cases[] = {
+      {"{psi_{0}(Omega_{Omega_{x}})}^{[237]}(epsilon_{0})", nest("psi_{0}(Omega_{Omega_{", "epsilon_{0}", "}})", 237)},
+      {"{omega^{x}}^{[3]}(Omega.2)", "omega^{omega^{omega^{Omega.2}}}"},
+      {"psi_{0}({Omega_{x}}^{[2]}(omega))", "psi_{0}(Omega_{Omega_{omega}})"},
+      {"{psi_{0}({Omega_{x}}^{[5]}(x))}^{[4]}(2)", nest("psi_{0}(Omega_{Omega_{Omega_{Omega_{Omega_{", "2", "}}}}})", 4)},
+      {"{varphi_{{omega^{x}}^{[6]}(2)}(x)}^{[3]}(0)", nest("varphi_{" + nest("omega^{", "2", "}", 6) + "}(", "0", ")", 3)},
+      // Typed as the viewer never writes it, yet the same texts: a sum around
+      // the hole, Greek letters in UTF-8, a map in a script.
+      {"{epsilon_{Omega_{2}+psi_{0}(x)}}^{[4]}(1)", nest("epsilon_{Omega_{2}+psi_{0}(", "1", ")}", 4)},
+      {"{\xCF\x88_{0}(\xCE\xA9_{\xCE\xA9_{x}})}^{[2]}(2)", "psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})"},
+      {"omega^{{omega^{x}}^{[2]}(2)}+1", "omega^{omega^{omega^{2}}}+1"},
+  };
+  for (const auto& c : cases) {
+    CalcParse a = parse(c.compact), b = parse(c.full);
+    ASSERT_TRUE(a.ok) << c.compact << ": column " << a.column << ": " << a.message;
+    ASSERT_TRUE(b.ok) << c.full << ": " << b.message;
+    EXPECT_EQ(Ord_compare(a.value, b.value), 0) << c.compact;
+    Ord_free(a.value);
+    Ord_free(b.value);
+  }
+}
+
+TEST(CalcParseBrief, RefusalsNameAColumnOfTheCompactText) {
+  const struct {
+    std::string text;
+    size_t column;
+    const char* message_part;
+  } cases[] = {
+      // The spelling.
+      {"psi_{0}({Omega_{x}}^{[1]}(2))", 23, "at least 2"},
+      {"psi_{0}({Omega_{x}}^{[02]}(2))", 23, "leading zeros"},
+      {"psi_{0}({Omega_{x}}^{[2](2))", 24, "']}'"},
+      {"psi_{0}({Omega_{x}}(2))", 20, "^{[k]}(X)"},
+      {"psi_{0}({Omega_{2}}^{[2]}(2))", 9, "no hole"},
+      {"{x}^{[2]}(omega)", 2, "inside braces or parentheses"},
+      {"{omega^{x}+x}^{[2]}(1)", 12, "once"},
+      {"Omega.2+x", 9, "only as the hole"},
+      {"omega^{[2]}", 8, "around a map's count"},
+      {"{Omega_{x}}^{[99999999]}(2)", 1, "would pass 16777216 bytes"},
+      {"{Omega_{x}}^{[30000]}(2)", 8, "nesting deeper than 20000 levels"},
+      // Written out, a text that the viewer does not write: the column is that
+      // of the byte the wrong part was copied from.
+      {"{omega^{x}}^{[2]}(1)", 2, "is written omega"},
+      {"psi_{0}({psi_{0}(x)}^{[2]}(Omega))", 10, "not in normal form"},
+      {"omega+{omega^{x}}^{[2]}(2)", 1, "absorbed"},
+  };
+  for (const auto& c : cases) {
+    CalcParse p = parse(c.text);
+    ASSERT_FALSE(p.ok) << c.text;
+    EXPECT_EQ(p.column, c.column) << c.text << ": " << p.message;
+    EXPECT_NE(std::string(p.message).find(c.message_part), std::string::npos) << c.text << ": " << p.message;
+  }
+  // Columns in characters count a Greek letter typed in UTF-8 as one.
+  CalcParse greek = parse("{\xCF\x89^{x}}^{[1]}(2)");
+  ASSERT_FALSE(greek.ok);
+  EXPECT_EQ(greek.column, 12u);
+  EXPECT_EQ(greek.char_column, 11u);
+}
+
+// ---- descents to the soft wall ----------------------------------------------------
+// A zoom reaches the soft wall at about 10^150. On its way each level lies in
+// one piece [E_j, E_j+1) of the fundamental sequence of the piece above,
+// which zooms by 1 / (0.2983 * 0.7017^j) (the plotter's cut ratios), at most
+// 1000 cuts deep. Two kinds of descent spend the 150 decades:
+//  - views: a target reached from the top by a random descent of 1 to 30
+//    short steps (as the other property tests take them), seen at the wall
+//    with the target on the centre line, as --goto and the deep views show
+//    it: its elements E_n just left of it, n as deep as the zoom allows, and
+//    the first elements of the piece beside it;
+//  - zooms: at each level j drawn log-uniformly up to what is left of the 150
+//    decades, mixing levels crossed in one cut with zooms far towards a limit;
+//    the texts of E_{j/2}, E_j and E_{j+1} of every level.
+
+constexpr double WALL_DECADES = 150;
+constexpr uint32_t MOST_CUTS = 1000;  // the plotter's bound on cut points
+const double NEAR_DECADES = -std::log10(0.29829617100000005);
+const double FAR_DECADES = -std::log10(0.701703829);
+
+uint32_t ord_depth(Ord a) {
+  uint32_t d = 0;
+  for (uint32_t i = 0; i < a.count; i++) d = std::max({d, ord_depth(a.terms[i].sub), ord_depth(a.terms[i].arg)});
+  return a.count ? d + 1 : 0;
+}
+
+// The first n elements of alpha's fundamental sequence, or none for 0 and successors.
+std::vector<Ord> elements(Ord alpha, uint32_t n) {
+  std::vector<Ord> r;
+  if (!Ord_islimit(alpha) && !Ord_isI(alpha)) return r;
+  GrowArray_create(&ord_worklist, sizeof(Ord));
+  FundSeq s = Ord_fundseq(alpha, n);
+  GrowArray_release(&ord_worklist);
+  for (uint32_t i = 0; i < n; i++) r.push_back(Ord_copy(s.elems[i]));
+  FundSeq_free(s);
+  return r;
+}
+
+// Continues from an element: a successor from its limit part.
+Ord next_from(Ord e) {
+  if (Ord_issucc(e)) return Ord_copy(Ord{e.count - 1, e.terms});
+  return Ord_copy(e);
+}
+
+void free_all(std::vector<Ord>* v) {
+  for (Ord a : *v) Ord_free(a);
+  v->clear();
+}
+
+void wall_view(Ord top, uint32_t seed, std::vector<Ord>* out) {
+  std::mt19937 rng(seed);
+  Ord target = Ord_copy(top);
+  double decades = 0;
+  for (uint32_t steps = 1 + rng() % 30; steps > 0 && target.count; steps--) {
+    uint32_t n = 2 + rng() % 4, j = rng() % n;
+    std::vector<Ord> e = elements(target, n);
+    if (e.empty()) break;
+    if (e[j].count == 0) j = 1;
+    Ord_free(target);
+    target = next_from(e[j]);
+    free_all(&e);
+    decades += NEAR_DECADES + (j ? j - 1 : 0) * FAR_DECADES;
+  }
+  uint32_t deepest = uint32_t(std::min<double>(MOST_CUTS, (WALL_DECADES - decades - NEAR_DECADES) / FAR_DECADES));
+  std::vector<Ord> e = elements(target, deepest + 2);
+  if (!e.empty()) {
+    for (uint32_t i : {deepest - 20, deepest - 2, deepest - 1, deepest}) out->push_back(Ord_copy(e[i]));
+    std::vector<Ord> beside = elements(e[deepest + 1], 5);
+    out->insert(out->end(), beside.begin(), beside.end());
+  }
+  free_all(&e);
+  Ord_free(target);
+}
+
+void wall_zoom(Ord top, uint32_t seed, std::vector<Ord>* out) {
+  std::mt19937 rng(seed);
+  Ord current = Ord_copy(top);
+  for (double decades = 0; decades + NEAR_DECADES < WALL_DECADES;) {
+    double most = std::min<double>(MOST_CUTS, (WALL_DECADES - decades - NEAR_DECADES) / FAR_DECADES);
+    double u = std::uniform_real_distribution<double>(0, std::log(most + 1))(rng);
+    uint32_t j = std::min(uint32_t(most), uint32_t(std::exp(u)) - 1);
+    std::vector<Ord> e = elements(current, j + 2);
+    if (e.empty()) break;
+    for (uint32_t i : {j / 2, j, j + 1}) out->push_back(Ord_copy(e[i]));
+    Ord_free(current);
+    current = next_from(e[j + 1]);
+    free_all(&e);
+    decades += NEAR_DECADES + j * FAR_DECADES;
+  }
+  Ord_free(current);
+}
+
+struct Lengths {
+  std::vector<double> brief, ratio;  // of the texts of more than 1000 characters
+  size_t texts = 0, read_back = 0, alike = 0;
+  size_t short_ones() const {
+    return size_t(std::count_if(brief.begin(), brief.end(), [](double n) { return n <= 200; }));
+  }
+};
+
+void percentiles(const char* what, std::vector<double> v) {
+  if (v.empty()) return;
+  std::sort(v.begin(), v.end());
+  std::printf("    %s: min %.4g, median %.4g, p90 %.4g, max %.4g\n", what, v.front(), v[v.size() / 2],
+              v[v.size() * 9 / 10], v.back());
+}
+
+// Every compact text is no longer than its full text, its own compact form,
+// and reads back as its ordinal (where the full text does: nested at most
+// CALC_MAX_DEPTH levels).
+void check_texts(const std::vector<Ord>& ordinals, const char* digits, Lengths* len) {
+  Row row(digits);
+  for (Ord a : ordinals) {
+    std::string full = ord_text(a, row.f);
+    std::string b = markup_brief(full);
+    len->texts++;
+    ASSERT_LE(b.size(), full.size());
+    ASSERT_EQ(markup_brief(b), b) << "not idempotent: " << b.substr(0, 200);
+    if (full.size() > 1000) {
+      len->brief.push_back(double(b.size()));
+      len->ratio.push_back(double(b.size()) / double(full.size()));
+    }
+    if (ord_depth(a) * 2 > CALC_MAX_DEPTH || full.size() > CALC_MAX_EXPANDED) continue;
+    CalcParse p = parse(b);
+    ASSERT_TRUE(p.ok) << digits << ": " << b.substr(0, 300) << ": column " << p.column << ": " << p.message;
+    if (Ord_compare(p.value, a) != 0) {
+      // The full text names another ordinal too (two ordinals written alike):
+      // the compact text reads as the full one.
+      CalcParse q = parse(full);
+      ASSERT_TRUE(q.ok);
+      EXPECT_EQ(Ord_compare(p.value, q.value), 0) << digits << ": " << b.substr(0, 300);
+      Ord_free(q.value);
+      len->alike++;
+    }
+    Ord_free(p.value);
+    len->read_back++;
+  }
+}
+
+void report(const char* kind, const char* digits, const Lengths& len) {
+  std::printf("  %s, row %s: %zu texts (%zu read back, %zu of them written alike for two ordinals), %zu of more than 1000\n"
+              "    characters, %zu of those compact in at most 200\n",
+              kind, digits, len.texts, len.read_back, len.alike, len.brief.size(), len.short_ones());
+  percentiles("compact length", len.brief);
+  percentiles("compact / full", len.ratio);
+}
+
+struct WallJob {
+  void (*descend)(Ord top, uint32_t seed, std::vector<Ord>* out);
+  uint32_t seeds;
+  std::vector<const char*> rows;
+  std::vector<Lengths> lengths;
+};
+
+void run_wall(void* arg) {
+  WallJob* job = static_cast<WallJob*>(arg);
+  std::vector<Ord> ordinals;
+  Ord tops[] = {Ord_maketop(), Ord_makeI()};
+  for (uint32_t seed = 1; seed <= job->seeds; seed++) {
+    for (Ord top : tops) job->descend(top, seed * 2 + (top.count && Ord_isI(top)), &ordinals);
+  }
+  for (Ord top : tops) Ord_free(top);
+  for (const char* digits : job->rows) {
+    job->lengths.emplace_back();
+    check_texts(ordinals, digits, &job->lengths.back());
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  free_all(&ordinals);
+}
+
+// The deep views: under every row that writes coefficients (.k) the compact
+// form is at most a tenth of the full text; where they are off, a coefficient
+// is a sum of equal terms, which the compact form leaves as it is. The share
+// of long texts compact in at most 200 characters is reported (some 80 %:
+// what a target's own descent wrote stays).
+TEST(CalcParseBrief, DeepViewsAtTheSoftWallReadBackShort) {
+  WallJob job{wall_view, 100, {"111111", "110001", "000000"}, {}};
+  run_with_big_stack(run_wall, &job);
+  ASSERT_EQ(job.lengths.size(), job.rows.size());
+  for (size_t r = 0; r < job.rows.size(); r++) {
+    const Lengths& len = job.lengths[r];
+    report("views", job.rows[r], len);
+    EXPECT_GT(len.brief.size(), 100u) << "the views hold long texts";
+    EXPECT_GT(len.read_back * 10, len.texts * 9);
+    if (job.rows[r][1] == '0') continue;
+    for (double q : len.ratio) EXPECT_LE(q, 0.1) << job.rows[r];
+  }
+}
+
+// The zooms reach texts longer and less regular (every level adds a map of its
+// own count): exact, idempotent and never longer; their lengths are reported.
+TEST(CalcParseBrief, ZoomsToTheSoftWallReadBack) {
+  WallJob job{wall_zoom, 1, {"111111", "110001"}, {}};
+  run_with_big_stack(run_wall, &job);
+  ASSERT_EQ(job.lengths.size(), job.rows.size());
+  for (size_t r = 0; r < job.rows.size(); r++) {
+    report("zooms", job.rows[r], job.lengths[r]);
+    EXPECT_GT(job.lengths[r].brief.size(), 50u);
+    EXPECT_GT(job.lengths[r].read_back * 10, job.lengths[r].texts * 6);
+  }
+}
+
+}  // namespace
