@@ -155,6 +155,12 @@ TEST_F(GotoRunning, TypoIsRefusedEscapeClosesAndTypedOrdinalIsFlownTo) {
   sh("xdotool windowfocus --sync " + v.window_id + " keydown ctrl keydown c sleep 0.08 keyup c keyup ctrl");
   sleep_s(0.4);
   EXPECT_EQ(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"), "psi_{0}(Omega_{2})");
+  // Shift+Ctrl+C copies the whole psi form, the same for a text this short.
+  sh("printf x | timeout 5 xclip -selection clipboard");
+  sh("xdotool windowfocus --sync " + v.window_id +
+     " keydown shift keydown ctrl keydown c sleep 0.08 keyup c keyup ctrl keyup shift");
+  sleep_s(0.4);
+  EXPECT_EQ(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"), "psi_{0}(Omega_{2})");
 }
 
 }  // namespace
