@@ -33,6 +33,30 @@ struct Variant {
 const Variant GREEK_VARIANTS[5] = {
     {"varomega", 308}, {"varphi", 307}, {"vartheta", 306}, {"varzeta", 305}, {"vardelta", 304}};
 
+// The names (0..23) and variants (24..28) that start with each lowercase
+// letter, in the order they are tried: a byte that starts none (digits,
+// braces, most letters of a long text) costs one look-up instead of 29 tries.
+struct NameList {
+  uint32_t count = 0;
+  uint32_t index[29] = {};
+};
+struct NameTable {
+  NameList by_letter[26];
+  NameList none;
+  NameTable() {
+    for (uint32_t i = 0; i < 29; i++) {
+      const char first = i < 24 ? GREEK_NAMES[i][0] : GREEK_VARIANTS[i - 24].name[0];
+      NameList& l = by_letter[first - 'a'];
+      l.index[l.count++] = i;
+    }
+  }
+};
+const NameList& names_starting(char c) {
+  static const NameTable table;
+  if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return c >= 'a' && c <= 'z' ? table.by_letter[c - 'a'] : table.none;
+}
+
 size_t match_name(const char* p, const char* name) {
   size_t i = 0;
   for (; name[i]; i++) {
@@ -112,13 +136,16 @@ char* markup_greek(char* text) {
     }
     size_t n = 0;
     uint32_t glyph = 0;
-    for (uint32_t i = 0; i < 24 && !n; i++) {
-      n = match_name(text + p, GREEK_NAMES[i]);
-      glyph = GREEK_GLYPH_BASE + i + (int8_t(text[p]) <= 0x60 ? GREEK_UPPER_OFFSET : 0);
-    }
-    for (uint32_t i = 0; i < 5 && !n; i++) {
-      n = match_name(text + p, GREEK_VARIANTS[i].name);
-      glyph = GREEK_VARIANTS[i].glyph;
+    const NameList& tries = names_starting(text[p]);
+    for (uint32_t t = 0; t < tries.count && !n; t++) {
+      const uint32_t i = tries.index[t];
+      if (i < 24) {
+        n = match_name(text + p, GREEK_NAMES[i]);
+        glyph = GREEK_GLYPH_BASE + i + (int8_t(text[p]) <= 0x60 ? GREEK_UPPER_OFFSET : 0);
+      } else {
+        n = match_name(text + p, GREEK_VARIANTS[i - 24].name);
+        glyph = GREEK_VARIANTS[i - 24].glyph;
+      }
     }
     if (n) {
       put_glyph(out, glyph);
