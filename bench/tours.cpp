@@ -12,6 +12,7 @@
 // whole_fps; and, after the present, the band and label runs once more alone
 // on the same view (plot_p50_ms, plot_p99_ms) in the frame's mode, which
 // also measures the arena the frame needed (arena_bytes, the peak).
+// glyphs_per_frame is the p99 of the glyphs the frame's texts drew.
 //
 // Depth: p99_ms_1e10, p99_ms_1e50 and p99_ms_1e150 are the p99 of the frames
 // whose view is zoomed up to 10^10, from there up to 10^50 and from there up
@@ -42,6 +43,7 @@
 #include "plot/locate.h"
 #include "plot/segment.h"
 #include "plot/strip.h"
+#include "text/draw.h"
 #include "text/text_state.h"
 
 // ---- [heap count] ----
@@ -225,7 +227,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     const int frames = cut && std::atoi(cut) > 0 ? std::min(std::atoi(cut), tour->frames) : tour->frames;
     const bool trace = std::getenv("ORDLINE_TOUR_TRACE") != nullptr;
     Walk walk;
-    std::vector<double> work, plot;
+    std::vector<double> work, plot, glyphs;
     std::vector<double> by_depth[DEPTH_BAND_COUNT];
     work.reserve(size_t(frames));
     plot.reserve(size_t(frames));
@@ -242,11 +244,13 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
       if (!tour->target && tour != &TOURS[0]) walk.step();
       const uint64_t a0 = heap_allocs.load(std::memory_order_relaxed), t0 = memstack_heap_allocs;
       const uint64_t d0 = segment_deferred_count;
+      const uint64_t g0 = text_glyphs_drawn;
       const auto c0 = std::chrono::steady_clock::now();
       app_frame(&app, FRAME_TIME);
       const auto c1 = std::chrono::steady_clock::now();
       deferred += segment_deferred_count - d0;
       allocs += heap_allocs.load(std::memory_order_relaxed) - a0;
+      glyphs.push_back(double(text_glyphs_drawn - g0));
       term_allocs += memstack_heap_allocs - t0;
       app_present();
       const auto c2 = std::chrono::steady_clock::now();
@@ -283,6 +287,7 @@ void run_tour(benchmark::State& state, const Tour* tour, bool arena_mode) {
     state.counters["arena_bytes"] = double(arena_peak);
     state.counters["allocs_per_frame"] = double(allocs) / n;
     state.counters["term_allocs_per_frame"] = double(term_allocs) / n;
+    state.counters["glyphs_per_frame"] = bench_percentile(glyphs, 0.99);
     state.counters["plot_p50_ms"] = bench_percentile(plot, 0.50);
     state.counters["plot_p99_ms"] = bench_percentile(plot, 0.99);
     state.counters["whole_fps"] = n / whole;

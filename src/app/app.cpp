@@ -142,6 +142,8 @@ void app_frame(AppState* app, double dt) {
   plotline(bandleaf, view);
   drawstrip(view);
   view.minwidth = float(5 * font_line_height);
+  labels_keep_out[0] = overlay_legend_box();
+  labels_keep_out[1] = overlay_rows_box();
   plotline(labelleaf, view);
 
   if (app->arena_active_this_frame) {

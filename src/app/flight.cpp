@@ -50,13 +50,13 @@ constexpr uint32_t MAX_ELEMENTS = 384;
 // enough; closer ones are looked at after a zoom of at most 1e12.
 constexpr double MEASURE_PIXELS = 1000.0;
 constexpr double MEASURE_ZOOM = 27.631021115928547;  // ln 1e12
-// The plotter's counting wall lies near 10^154; nothing deeper can be shown.
-constexpr double MAX_EFOLDS = 160 * 2.302585092994046;
 // Coefficients and naturals above this lie far beyond the wall; locating them
 // would expand sequences of that many elements.
 constexpr uint32_t MAX_COEF = 100000;
-// The descent to an ordinal may pass many levels in deep views.
-constexpr uint32_t LOCATE_DEPTH = 4096;
+// The descent to an ordinal may pass many levels in deep views: the line has
+// no zoom limit but the counting wall within one interval, and ordinals deep
+// in nesting lie far below 10^154 of zoom without meeting it.
+constexpr uint32_t LOCATE_DEPTH = 1u << 16;
 constexpr double SUCCESSOR_SHARE = 1.0 / 3.0;  // successor and predecessor a third of the width apart
 
 constexpr double LN_10 = 2.302585092994046;
@@ -300,7 +300,6 @@ struct Placing {
   Ord target;
   LongReal left, right;
   double half;
-  double zoomed = 0;  // e-folds of zoom-in so far, for the depth bound
 };
 
 // Moves both ends by one exact shift so that the target lies on the centre line.
@@ -322,8 +321,6 @@ bool recentre(Placing* p) {
 
 // Zooms by e^z about the centre line, then puts the target back on it exactly.
 bool zoom(Placing* p, double z) {
-  p->zoomed += z;
-  if (p->zoomed > MAX_EFOLDS) return false;
   for (LongReal* end : {&p->left, &p->right}) {
     LongReal d = plus_double(*end, -p->half);
     LongReal s = flight_scale(d, z);
@@ -440,7 +437,7 @@ bool place_limit(Placing* p, double m, double room) {
 
 int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left, LongReal* right) {
   *left = *right = LongReal{};
-  if (width <= 0 || !coefficients_fit(target)) return 0;
+  if (width <= 0 || !coefficients_fit(target) || flight_beyond_zoom_limit(target)) return 0;
   Placing p{target, LongReal_fromdouble(0.1 * width), LongReal_fromdouble(0.9 * width), double(width / 2)};
   bool ok = recentre(&p);
   if (ok && Ord_issucc(target)) {
@@ -459,6 +456,8 @@ int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal*
   *right = p.right;
   return 1;
 }
+
+int flight_beyond_zoom_limit(Ord target) { return locate_beyond_wall(target, LOCATE_DEPTH); }
 
 int flight_place(AppState* app, Ord target) {
   font_refresh_named(window_height);

@@ -41,9 +41,13 @@ void flight_path_free(FlightPath* path);
 // fundamental sequence carry labels left of it on screen (for a successor:
 // until it and its predecessor are a third of the width apart; 0 sits at the
 // centre at the home zoom). Nothing is flown. Returns 0 if the target cannot
-// be placed (too deep for the line to show).
+// be placed (flight_beyond_zoom_limit tells whether it lies beyond the zoom
+// limit of the line).
 [[nodiscard]] int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left,
                                     LongReal* right);
+// Whether target lies beyond the zoom limit of the line (past the plotter's
+// counting wall within some interval): why flight_final_view refuses it.
+[[nodiscard]] int flight_beyond_zoom_limit(Ord target);
 // The same for the viewer's current window and fonts, applied at once to the
 // line ends of app (the start of `ordline --goto`). Returns 0 and leaves app
 // as it is if the target cannot be placed.

@@ -394,7 +394,10 @@ bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_siz
       if (!ok) {
         if (left.limbs) LongReal_free(left);
         if (right.limbs) LongReal_free(right);
-        std::snprintf(why, why_size, "ordline: --goto: the ordinal could not be placed on the line at that zoom");
+        if (flight_beyond_zoom_limit(o.goto_target))
+          std::snprintf(why, why_size, "ordline: --goto: the ordinal lies beyond the zoom limit of the line");
+        else
+          std::snprintf(why, why_size, "ordline: --goto: the ordinal could not be placed on the line at that zoom");
         return false;
       }
       LongReal_free(app->left_x);

@@ -100,18 +100,43 @@ float overlay_fit_x(float x, float w, int32_t window_w) {
   return x;
 }
 
+namespace {
+// Row k of the legend as drawn (in scratch where marked up) and its x.
+const char* legend_text(int k, float* x) {
+  const char* text = legend_rows[k].text;
+  if (legend_rows[k].greek) {
+    std::snprintf(scratch, sizeof scratch, "%s", text);
+    markup_greek(scratch);
+    text = scratch;
+  }
+  *x = overlay_fit_x(float((3 * window_width) / 4), std::floor(text_width(text)), window_width);
+  return text;
+}
+}  // namespace
+
 void overlay_legend() {
-  const float x0 = float((3 * window_width) / 4);
   for (int k = 0; k < 10; k++) {
-    const char* text = legend_rows[k].text;
-    if (legend_rows[k].greek) {
-      std::snprintf(scratch, sizeof scratch, "%s", text);
-      markup_greek(scratch);
-      text = scratch;
-    }
-    const float x = overlay_fit_x(x0, std::floor(text_width(text)), window_width);
+    float x = 0;
+    const char* text = legend_text(k, &x);
     text_draw_alone(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
   }
+}
+
+TextBox overlay_legend_box() {
+  TextBox box;
+  box.x0 = box.x1 = float(window_width);
+  for (int k = 0; k < 10; k++) {
+    float x = 0;
+    legend_text(k, &x);
+    box.x0 = std::min(box.x0, x);
+  }
+  box.y1 = float(10 * int32_t(font_line_height));
+  return box;
+}
+
+TextBox overlay_rows_box() {
+  const int32_t L = int32_t(font_line_height), H = window_height;
+  return TextBox{0.0f, float(H - int32_t(notation_rows.count + 1) * L), float(window_width), float(H)};
 }
 
 void overlay_notation_rows() {

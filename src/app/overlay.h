@@ -7,6 +7,7 @@
 
 #include "app/goto_box.h"
 #include "core/memstack.h"
+#include "text/draw.h"
 
 // Legend row k: text and colour (the colour of category k + 1 on the strip).
 struct LegendRow {
@@ -38,6 +39,12 @@ void overlay_arena(const MemStack* arena);
 // Rows at x = 3W/4, each moved left just enough to end OVERLAY_FIT_MARGIN
 // pixels inside the window where it would be cut.
 void overlay_legend();
+// The box the legend covers in the current font: from its leftmost row to the
+// window's right edge, from the top down to the end of its tenth row.
+TextBox overlay_legend_box();
+// The band the notation rows and their Add line take at the bottom, across
+// the window.
+TextBox overlay_rows_box();
 // The go-to box while it is open: one line above the notation rows with the
 // prompt, the text and its caret, and a refusal in red below it.
 void overlay_goto_box(const GotoBox* box);

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "app/navigation.h"
+#include "ordinal/elide.h"
 #include "ordinal/markup.h"
 #include "platform/input.h"
 #include "platform/text_input.h"
@@ -57,8 +59,8 @@ Segment current_view(AppState* app) {
   return view;
 }
 
-void copy_to_clipboard(AppState* app) {
-  char* text = travel_copy_text(app);
+void copy_to_clipboard(AppState* app, bool full_form) {
+  char* text = travel_copy_text(app, full_form);
   if (!text) return;
   SDL_SetClipboardText(text);
   std::free(text);
@@ -77,7 +79,9 @@ void submit(AppState* app) {
   if (travel_goto(app, value)) {
     goto_box_close(&travel_box);
   } else {
-    goto_box_refuse(&travel_box, 1, "too deep for the line to show");
+    goto_box_refuse(&travel_box, 1,
+                    flight_beyond_zoom_limit(value) ? "it lies beyond the zoom limit of the line"
+                                                    : "it could not be placed on the line");
   }
   Ord_free(value);
 }
@@ -116,7 +120,7 @@ void closed_key(AppState* app, const TextInputEvent& e) {
     LongReal_free(r);
     Ord_free(tie);
   } else if (ctrl_held && e.key == SDLK_c) {
-    copy_to_clipboard(app);
+    copy_to_clipboard(app, (e.mod & KMOD_SHIFT) != 0);
   }
 }
 
@@ -217,11 +221,17 @@ bool travel_fly_home(AppState* app) {
   return ok;
 }
 
-char* travel_copy_text(AppState* app) {
+char* travel_copy_text(AppState* app, bool full_form) {
   bool found = false;
   Ord o = focus_readout_ordinal(float(window_width / 2), current_view(app), &found);
   if (!found) return nullptr;
   char* text = Ord_markup(o, TRAVEL_COPY_ROW);
   Ord_free(o);
-  return text;
+  const size_t n = std::strlen(text);
+  if (full_form || n <= TRAVEL_COPY_FULL_MAX) return text;
+  const std::string compact = elide_compact(std::string_view(text, n));
+  std::free(text);
+  char* out = static_cast<char*>(std::malloc(compact.size() + 1));
+  std::memcpy(out, compact.c_str(), compact.size() + 1);
+  return out;
 }

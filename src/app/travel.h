@@ -1,8 +1,11 @@
 // The go-to controls: the box (G or /) and the flight to what it reads, Home
 // (fly to the start view), Backspace (fly back to where the last flight
-// started) and Ctrl+C (the read-out's ordinal to the clipboard). Owns the box,
-// the running flight and the view the last flight started from.
+// started) and Ctrl+C and Shift+Ctrl+C (the read-out's ordinal to the
+// clipboard). Owns the box, the running flight and the view the last flight
+// started from.
 #pragma once
+#include <cstddef>
+
 #include "app/flight.h"
 #include "app/goto_box.h"
 #include "longreal/longreal.h"
@@ -34,5 +37,9 @@ bool travel_goto(AppState* app, Ord target);
 bool travel_fly_home(AppState* app);
 bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie);
 // The text Ctrl+C puts on the clipboard for the current view (heap, free()),
-// null when the read-out is empty.
-char* travel_copy_text(AppState* app);
+// null when the read-out is empty: the read-out's ordinal in psi form, in
+// its compact form where the psi form is longer than TRAVEL_COPY_FULL_MAX
+// characters (both read back as the same ordinal); the psi form always with
+// full_form (Shift+Ctrl+C).
+constexpr size_t TRAVEL_COPY_FULL_MAX = 1000;
+char* travel_copy_text(AppState* app, bool full_form = false);

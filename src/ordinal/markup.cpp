@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/memstack.h"
+#include "ordinal/elide.h"
 #include "ordinal/arith.h"
 #include "text/markup_text.h"
 
@@ -256,11 +257,22 @@ char* Ord_markup_prefix(Ord a, const uint32_t* row, size_t limit, size_t* length
 
 char* Ord_display(Ord a, const uint32_t* row) { return Ord_display_plain(Ord_markup(a, row)); }
 
+namespace {
+bool within_display_limit(const std::string& t, void*) { return t.size() <= DISPLAY_MAX_PLAIN; }
+}  // namespace
+
 char* Ord_display_plain(char* t) {
   size_t n = std::strlen(t);
-  if (n > DISPLAY_MAX_PLAIN) return t;
-  std::memcpy(display_scratch, t, n + 1);
-  std::free(t);
+  if (n > DISPLAY_MAX_PLAIN) {
+    // Too long to lay out: the compact form, cut short where even that is.
+    std::string s = elide_compact(std::string_view(t, n));
+    if (s.size() > DISPLAY_MAX_PLAIN) s = elide_fit(s, within_display_limit, nullptr);
+    std::free(t);
+    std::memcpy(display_scratch, s.c_str(), s.size() + 1);
+  } else {
+    std::memcpy(display_scratch, t, n + 1);
+    std::free(t);
+  }
   markup_greek(display_scratch);
   markup_scripts(display_scratch, 0xFFFFFFFFu, 0, 256);
   size_t len = markup_length(display_scratch);

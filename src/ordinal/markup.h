@@ -35,11 +35,13 @@ char* Ord_markup_bounded(Ord a, const uint32_t* row, size_t limit, size_t* lengt
 // The first limit bytes of Ord_markup's text (all of it when shorter), built no
 // further than that; *cut tells whether more would follow. New heap block.
 char* Ord_markup_prefix(Ord a, const uint32_t* row, size_t limit, size_t* length, bool* cut);
-// The text in marked-up form (Greek glyphs, script records), a new heap block;
-// a plain text longer than DISPLAY_MAX_PLAIN is returned unconverted.
+// The text in marked-up form (Greek glyphs, script records), a new heap block.
+// A plain text longer than DISPLAY_MAX_PLAIN is laid out in its compact form
+// (ordinal/elide.h), cut to its beginning and end around an ellipsis where
+// even that is longer.
 char* Ord_display(Ord a, const uint32_t* row);
 // Ord_display of a plain text that Ord_markup made: takes t over and returns
-// the marked-up text (t itself when longer than DISPLAY_MAX_PLAIN).
+// the marked-up text.
 char* Ord_display_plain(char* t);
 
 // The pieces of the epsilon and Veblen forms that reading a text back needs too.

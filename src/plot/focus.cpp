@@ -21,33 +21,24 @@ constexpr float NO_CANDIDATE = 1e20f;
 constexpr uint32_t MAX_DISTANCE_LIMBS = 5;
 // The read-out's top, as a share of the window height.
 constexpr double FOCUS_Y = 0.78;
-// A bound on the wrapped lines counted for a read-out's prefix (a font a pixel high).
-constexpr uint32_t MAX_WRAP_LINES = 100000;
-// Characters of plain ordinal texts, the widest of which bounds how far one
-// glyph can carry the pen past the wrap edge.
-const char* const PLAIN_TEXT_CHARS =
-    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ^_{}()+.";
+}  // namespace
 
-// How wide a prefix of a plain read-out must be so that the read-out, written
-// from x = 0 and wrapped at the window's right edge, is cut at its bottom
-// before the prefix ends: each line takes at most W plus one glyph, and the
-// lines are as many as the wrap fits between the read-out's y and H.
-float wrapped_reach(int32_t W, int32_t H) {
-  float widest = 0.0f;
-  char one[2] = {0, 0};
-  for (const char* c = PLAIN_TEXT_CHARS; *c; c++) {
-    one[0] = *c;
-    widest = std::max(widest, text_width(one));
-  }
-  float step = current_font ? float(current_font->spec.base->max_height) * current_font->spec.height : 0.0f;
-  uint32_t lines = 1;
-  for (float y = float(H * FOCUS_Y); lines < MAX_WRAP_LINES;) {
-    y = (y + 1.0f) + step;
-    if (y > float(H)) break;
-    lines++;
-  }
-  return float(lines + 1) * (float(W) + widest) + widest;
+FitPlace focus_readout_place(float cx, int32_t W, int32_t H, float rows_top) {
+  FitPlace p;
+  p.wrapped = true;
+  p.x = (2.0f - float((3 * W) / 8)) + cx;
+  p.right = float(W);
+  p.end_x = float(W - 1);
+  // A wrap moves one cell height plus a pixel.
+  const float cell = current_font ? float(current_font->spec.base->max_height) * current_font->spec.height : 0.0f;
+  p.step = cell + 1.0f;
+  p.max_lines = FOCUS_MAX_LINES;
+  p.keep_in = TextBox{0.0f, std::max(0.0f, rows_top - float(FOCUS_MAX_LINES) * p.step), float(W), rows_top};
+  p.y = std::max(p.keep_in.y0, std::min(float(H * FOCUS_Y), rows_top - p.step + 1.0f));
+  return p;
 }
+
+namespace {
 
 // An ordinal kept from the run: what the plot keeps beside it (null without
 // the cache; valid until the frame's sweep, which comes after drawfocus). A
@@ -140,17 +131,19 @@ void drawfocus(float cx, Segment view) {
   const Kept& shown = near ? best : holder;
   if (shown.any) {
     const int32_t W = window_width, H = window_height;
+    // The notation rows and their Add line, in the overlay's font.
+    const float rows_top = float(H - int32_t(notation_rows.count + 1) * int32_t(font_line_height));
     font_select_named("bigger");
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
+    const FitPlace place = focus_readout_place(cx, W, H, rows_top);
     bool kept = false;
-    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, wrapped_reach(W, H), &kept);
-    float x = (2.0f - float((3 * W) / 8)) + cx;
-    float tw = text_width(text);
-    text_begin();
-    x = std::max(0.0f, std::min(float(W - 1) - tw, x));
-    float y = float(H * FOCUS_Y);
-    text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, float(W), float(H));
-    text_end();
+    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept);
+    float x = 0, y = 0, bottom = 0;
+    if (text && fit_wrapped_pen(place, text, &x, &y, &bottom)) {
+      text_begin();
+      text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, place.right, bottom);
+      text_end();
+    }
     font_select_named("normal");
     if (!kept) std::free(text);
   }

@@ -13,6 +13,13 @@ extern Ord focusord;     // the best candidate: borrowed from the kept expansion
 constexpr uint32_t FOCUS_COLOUR = 0xFFFFFF;
 constexpr uint32_t FOCUS_GAP_COLOUR = 0x808080;  // the read-out in a gap
 
+// The read-out's place in the current font (drawfocus selects "bigger"): one
+// line from the pen at about (W/8 + 2, 0.78 H), or a block of up to
+// FOCUS_MAX_LINES lines, wrapped at the right edge, that ends where the
+// notation rows begin (rows_top).
+constexpr int32_t FOCUS_MAX_LINES = 3;
+FitPlace focus_readout_place(float cx, int32_t W, int32_t H, float rows_top);
+
 void focusleaf(Segment seg);
 void drawfocus(float cx, Segment view);
 // The ordinal the read-out shows for this view and centre (nearest start, or

@@ -1,5 +1,6 @@
 #include "plot/labels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,8 @@ constexpr float NAME_FIT_MARGIN = 4.0f;
 
 }  // namespace
 
+TextBox labels_keep_out[FIT_KEEP_OUTS];
+
 void labelleaf(Segment seg) {
   uint32_t L = font_line_height;
   float margin = float(CULL_MARGIN_LINES * L);
@@ -42,15 +45,22 @@ void labelleaf(Segment seg) {
   float x = float(LongReal_asdouble(seg.lo));
   // The upper end of the strip stroke at x; each text line stands 1.5 line heights higher.
   float y = (seg.ybottom - seg.ytop) * (x - seg.left) / (seg.right - seg.left) + (seg.ytop - seg.ticklen);
+  const float W = float(window_width);
   for (uint32_t r = 0; r < notation_rows.count; r++) {
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, r);
-    bool kept = false;
     L = font_line_height;
     const float pen = x - float(L / 4);
-    // Nothing of a label shows right of the window: the text need not reach further.
-    char* text = segment_leaf_display(row.flag, float(window_width) - pen, &kept);
     y -= float((3 * L) / 2);
-    text_draw_alone(text, LABEL_COLOUR, pen, y);
+    // A text starting right of the window shows nothing.
+    if (pen >= W) continue;
+    FitPlace place;
+    place.x = pen;
+    place.y = y;
+    place.right = W;
+    for (int k = 0; k < FIT_KEEP_OUTS; k++) place.keep_out[k] = labels_keep_out[k];
+    bool kept = false;
+    char* text = segment_leaf_display(row.flag, place, &kept);
+    if (text) text_draw_alone(text, LABEL_COLOUR, pen, y);
     if (!kept) std::free(text);
   }
   bool kept = false;
@@ -61,8 +71,13 @@ void labelleaf(Segment seg) {
     L = font_line_height;
     y -= float((3 * L) / 2);
     float nx = x - float(L / 4);
-    const float end = float(window_width) - NAME_FIT_MARGIN, w = std::floor(text_width(namedordinals[k].name));
-    if (nx < float(window_width) && nx + w > end) nx = std::fmax(0.0f, end - w);
+    const float w = std::floor(text_width(namedordinals[k].name));
+    // Moved left to end inside the window, or short of the legend where the
+    // name's line would run into it.
+    float end = W - NAME_FIT_MARGIN;
+    const TextBox& box = labels_keep_out[0];
+    if (box.x0 < box.x1 && y < box.y1 && y + float(L) > box.y0 && nx + w > box.x0) end = std::min(end, box.x0 - NAME_FIT_MARGIN);
+    if (nx < W && nx + w > end) nx = std::fmax(0.0f, end - w);
     text_draw_alone(namedordinals[k].name, NAME_COLOUR, nx, y);
     font_select_named("normal");
   }

@@ -26,8 +26,10 @@ LongReal copy(LongReal a) {
 }
 
 // Descends the interval [lo, hi] = [lower, upper]; *x receives a new LongReal.
+// Given wall, a piece that lies SEGMENT_MAX_PASSES or more cuts into its
+// interval is past the plotter's counting wall: not located, *wall set.
 int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t firstrun, uint32_t depth,
-            LongReal* x) {
+            LongReal* x, bool* wall) {
   if (Ord_compare(target, lower) == 0) return *x = copy(lo), 1;
   if (Ord_compare(target, upper) == 0) return *x = copy(hi), 1;
   if (depth == 0 || upper.count == 0 || Ord_issucc(upper)) return 0;
@@ -36,6 +38,11 @@ int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t
   FundSeq s = segment_fetch(upper, t);
   for (;;) {
     if (Ord_compare(s.elems[t - 1], target) >= 0) break;
+    if (wall && t > 2 * SEGMENT_MAX_PASSES) {
+      *wall = true;
+      FundSeq_free(s);
+      return 0;
+    }
     FundSeq_free(s);
     t *= 2;
     s = segment_fetch(upper, t);
@@ -44,6 +51,11 @@ int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t
   while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
   uint32_t j = 0;
   while (Ord_compare(s.elems[i + j], target) < 0) j++;
+  if (wall && j >= SEGMENT_MAX_PASSES) {
+    *wall = true;
+    FundSeq_free(s);
+    return 0;
+  }
   // Cut points c(0) = lo, c(1) as segment's first cut, c(k+1) = next cut of c(k).
   const double w = 2.0 / (int32_t(firstrun) + 2);
   std::vector<LongReal> c{lo};
@@ -56,7 +68,8 @@ int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t
     }
   }
   Ord piece_lower = j == 0 ? lower : s.elems[i + j - 1];
-  int ok = descend(target, piece_lower, s.elems[i + j], c[j], c[j + 1], j == 0 ? firstrun + 1 : 0, depth - 1, x);
+  int ok =
+      descend(target, piece_lower, s.elems[i + j], c[j], c[j + 1], j == 0 ? firstrun + 1 : 0, depth - 1, x, wall);
   for (size_t k = 1; k < c.size(); k++) LongReal_free(c[k]);
   FundSeq_free(s);
   return ok;
@@ -82,9 +95,20 @@ int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at) 
 
 int locate_ordinal(Ord target, LongReal left_x, LongReal right_x, LongReal* x, uint32_t max_depth) {
   Ord top = Ord_maketop();
-  int ok = descend(target, Ord{}, top, left_x, right_x, 0, max_depth, x);
+  int ok = descend(target, Ord{}, top, left_x, right_x, 0, max_depth, x, nullptr);
   Ord_free(top);
   return ok;
+}
+
+int locate_beyond_wall(Ord target, uint32_t max_depth) {
+  Ord top = Ord_maketop();
+  LongReal lo = LongReal_fromdouble(0.0), hi = LongReal_fromdouble(1.0), x{};
+  bool wall = false;
+  if (descend(target, Ord{}, top, lo, hi, 0, max_depth, &x, &wall)) LongReal_free(x);
+  LongReal_free(lo);
+  LongReal_free(hi);
+  Ord_free(top);
+  return wall ? 1 : 0;
 }
 
 int locate_view(Ord target, int32_t width, double decades, double offset, LongReal* left_x, LongReal* right_x) {

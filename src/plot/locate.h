@@ -12,6 +12,12 @@
 [[nodiscard]] int locate_ordinal(Ord target, LongReal left_x, LongReal right_x, LongReal* x,
                                  uint32_t max_depth = 64);
 
+// Whether target lies past the plotter's counting wall (SEGMENT_MAX_PASSES
+// cut points into some interval on its way down): beyond the zoom limit of
+// the line, so no view shows it. 0 also when it is not reached at all
+// within max_depth expansions.
+[[nodiscard]] int locate_beyond_wall(Ord target, uint32_t max_depth = 64);
+
 // Line ends whose zoom is 10^decades times that of the home view (0.1 W to
 // 0.9 W) and on which `target` lies at width/2 + offset pixels. The ends are
 // zoomed in steps and re-centred after each, so rounding never grows with the

@@ -18,6 +18,7 @@
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
 #include "ordinal/ordval.h"
+#include "plot/fit.h"
 #include "plot/focus.h"
 #include "plot/labels.h"
 #include "plot/strip.h"
@@ -125,26 +126,19 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
 // What the leaf passes compute of an ordinal that is the lower end of leaves:
 // its category and its texts. An element of a kept expansion is the lower end
 // of the same leaves frame after frame, so these are kept beside it.
-struct DisplayText {
-  uint64_t key;
-  char* text;
-  bool whole;   // all of Ord_display's text, not a prefix of it
-  float width;  // pixel width of a prefix (when not whole)
-};
-
 struct LeafMemo {
   uint32_t category = 0;  // 0: not computed yet
   char* plain = nullptr;  // Ord_markup under the default row
   // Display texts; the key holds the row's six flags and the line height the
   // markup was made for.
-  std::vector<DisplayText> display;
+  std::vector<FitEntry> display;
 };
 
 namespace {
 
 void memo_clear(LeafMemo* m) {
   std::free(m->plain);
-  for (auto& d : m->display) std::free(d.text);
+  for (auto& d : m->display) fit_entry_free(&d);
   *m = LeafMemo{};
 }
 
@@ -337,31 +331,10 @@ namespace {
 // Longer than every notation of the named ordinals: a prefix this long that
 // is cut matches none of them, as the whole text would not.
 constexpr size_t NAME_MATCH_PREFIX = 64;
-// Slack in pixels between a prefix's measured width and the reach it must
-// cover: the pen sums the same integer advances in another order.
-constexpr float REACH_SLACK = 1.0f;
 
 char* name_text(Ord lower) {
   bool cut = false;
   return Ord_markup_prefix(lower, ORD_DEFAULT_ROW, NAME_MATCH_PREFIX, nullptr, &cut);
-}
-
-// Ord_display's text, or the prefix of the plain text that covers reach. A
-// text longer than DISPLAY_MAX_PLAIN is drawn unconverted, left to right with
-// advances of its own glyphs only, so its glyphs past the prefix start beyond
-// pen x + reach.
-DisplayText display_text(Ord lower, const uint32_t* row, float reach) {
-  size_t limit = DISPLAY_MAX_PLAIN + 1;
-  for (;;) {
-    bool cut = false;
-    size_t len = 0;
-    char* t = Ord_markup_prefix(lower, row, limit, &len, &cut);
-    if (!cut && len <= DISPLAY_MAX_PLAIN) return DisplayText{0, Ord_display_plain(t), true, 0.0f};
-    float w = cut ? text_width(t) : 0.0f;
-    if (!cut || w >= reach + REACH_SLACK) return DisplayText{0, t, !cut, w};
-    std::free(t);
-    limit *= 4;
-  }
 }
 
 // The lower end for a text: given plain, or built from a value when first needed.
@@ -397,24 +370,19 @@ char* memo_markup(LeafMemo* m, Lower& lower, bool* kept) {
   return m->plain;
 }
 
-char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, float reach, bool* kept) {
+Ord lower_of(void* ctx) { return static_cast<Lower*>(ctx)->get(); }
+
+char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, const FitPlace& place, bool* kept) {
   *kept = m != nullptr;
-  if (!m) return display_text(lower.get(), row, reach).text;
+  if (!m) return fit_text(nullptr, lower_of, &lower, row, place);
   uint64_t key = uint64_t(font_line_height) << 8;
   for (int k = 0; k < 6; k++)
     if (row[k]) key |= uint64_t(1) << k;
-  for (auto& d : m->display) {
-    if (d.key != key) continue;
-    if (d.whole || d.width >= reach + REACH_SLACK) return d.text;
-    std::free(d.text);
-    d = display_text(lower.get(), row, reach);
-    d.key = key;
-    return d.text;
-  }
-  DisplayText d = display_text(lower.get(), row, reach);
-  d.key = key;
-  m->display.push_back(d);
-  return d.text;
+  for (auto& d : m->display)
+    if (d.key == key) return fit_text(&d, lower_of, &lower, row, place);
+  m->display.emplace_back();
+  m->display.back().key = key;
+  return fit_text(&m->display.back(), lower_of, &lower, row, place);
 }
 
 }  // namespace
@@ -424,9 +392,9 @@ char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
   return memo_markup(m, l, kept);
 }
 
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept) {
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, const FitPlace& place, bool* kept) {
   Lower l(lower, OrdVal{}, true);
-  return memo_display(m, l, row, reach, kept);
+  return memo_display(m, l, row, place, kept);
 }
 
 char* segment_leaf_markup(bool* kept) {
@@ -434,9 +402,9 @@ char* segment_leaf_markup(bool* kept) {
   return memo_markup(segment_leaf_memo, l, kept);
 }
 
-char* segment_leaf_display(const uint32_t* row, float reach, bool* kept) {
+char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kept) {
   Lower l(Ord{}, leaf_value, false);
-  return memo_display(segment_leaf_memo, l, row, reach, kept);
+  return memo_display(segment_leaf_memo, l, row, place, kept);
 }
 
 void segment_spread_hold(bool hold) { spread_held = hold; }

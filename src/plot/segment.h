@@ -8,6 +8,7 @@
 #include "ordinal/fundseq.h"
 #include "ordinal/ord.h"
 #include "ordinal/ordval.h"
+#include "plot/fit.h"
 
 // One screen interval of the line, passed by value. The LongReals and Ords are
 // borrowed from whoever made the record; a callback copies what it keeps.
@@ -99,18 +100,16 @@ Ord segment_leaf_lower();
 // segment_memo_markup and segment_memo_display of the current leaf's lower
 // end, built as a plain ordinal only when the memo lacks the text.
 char* segment_leaf_markup(bool* kept);
-char* segment_leaf_display(const uint32_t* row, float reach, bool* kept);
+char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kept);
 // Texts of an ordinal whose memo is m (may be null), built no further than
 // they can show. *kept tells whether the memo keeps the text; if not, the
 // caller frees it.
 // The default-row text of Ord_markup as far as a named ordinal's notation can
 // match it: all of it, or a longer prefix than any notation when it is longer.
 char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept);
-// What Ord_display makes of lower under row, or, where that is the plain text
-// (longer than DISPLAY_MAX_PLAIN, drawn as it is), a prefix of it at least
-// `reach` pixels wide in the current font: drawn from any pen x, its glyphs
-// cover every pixel that the whole text covers left of pen x + reach.
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, float reach, bool* kept);
+// The marked-up text of lower under row that fits place (plot/fit.h): whole,
+// compact or cut around an ellipsis; null when not even the ellipsis fits.
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, const FitPlace& place, bool* kept);
 
 void plotline(SegmentCallback callback, Segment view);
 // The first n elements of upper's fundamental sequence, with the work list made

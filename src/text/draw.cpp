@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -120,12 +121,28 @@ const unsigned char* word_end(const unsigned char* p) {
 
 float width_of(const unsigned char* q, const unsigned char* end);
 
+// A trial run of the drawing: where the glyphs would go, nothing drawn. ok
+// turns false at the first glyph that ends right of `right` or overlaps
+// keep_out, or when a wrapped text stops at its bottom before its end.
+struct Probe {
+  float right;
+  const TextBox* keep_out;
+  int keep_outs;
+  TextBox keep_in;  // glyphs lie inside it (empty: anywhere)
+  bool ok = true;
+};
+
+bool overlaps(const TextBox& b, float x0, float y0, float x1, float y1) {
+  return b.x0 < b.x1 && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
+}
+
 void set_colour(uint32_t colour) {
   batch_colour = colour & 0xFFFFFFu;
   batch_colour_set = true;
 }
 
-float draw(const unsigned char* text, uint32_t colour, float x, float y, float right, float bottom) {
+float draw(const unsigned char* text, uint32_t colour, float x, float y, float right, float bottom,
+           Probe* probe = nullptr) {
   BitmapFont* F = current_font;
   if (!F) return y;
   const FontSpec fs = F->spec;
@@ -134,11 +151,14 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
   float xs = fs.width, ys = fs.height;
   int32_t p = 0;
   const float iw = float(1.0 / F->atlas_width), ih = float(1.0 / F->atlas_height);
-  set_colour(colour);
+  if (!probe) set_colour(colour);
   // A wrap moves one cell height plus a pixel; false when it passes bottom.
   auto new_line = [&]() {
     y = (y + 1.0f) + float(B->max_height) * ys;
-    if (bottom != 0.0f && y > bottom) return false;
+    if (bottom != 0.0f && y > bottom) {
+      if (probe) probe->ok = false;
+      return false;
+    }
     x = x0;
     return true;
   };
@@ -147,7 +167,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     q = next_item(q, &it);
     if (it.format) {
       if (it.sub == FORMAT_COLOUR) {
-        set_colour(op_u32(it.op));
+        if (!probe) set_colour(op_u32(it.op));
       } else if (it.sub == FORMAT_TAB) {
         x = float(int32_t(op_u32(it.op)));
       } else if (it.sub == FORMAT_SIZE) {
@@ -179,6 +199,20 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
       continue;
     }
     const BitmapFont* G = current_font;
+    if (probe) {
+      const float dw = xs * float(B->glyph_width[g]), dh = ys * float(B->max_height);
+      bool bad = px + dw > probe->right;
+      for (int k = 0; k < probe->keep_outs && !bad; k++) bad = overlaps(probe->keep_out[k], px, py, px + dw, py + dh);
+      const TextBox& in = probe->keep_in;
+      if (in.x0 < in.x1) bad = bad || py < in.y0 || py + dh > in.y1;
+      if (bad) {
+        probe->ok = false;
+        break;
+      }
+      if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
+      continue;
+    }
+    text_glyphs_drawn++;
     float s0 = float(G->glyph_x[g]) * iw;
     float s1 = float(G->glyph_width[g]) * iw + s0;
     float t0 = float(G->glyph_y[g]) * ih;
@@ -220,6 +254,24 @@ float width_of(const unsigned char* q, const unsigned char* end) {
 }
 
 }  // namespace
+
+uint64_t text_glyphs_drawn = 0;
+
+bool text_fits(const char* text, float x, float y, float right, const TextBox* keep_out, int keep_outs) {
+  if (!text) text = NULL_TEXT;
+  if (!*text) return true;
+  Probe probe{right, keep_out, keep_outs, TextBox{}};
+  draw(bytes(text), 0, x, y, 0.0f, 0.0f, &probe);
+  return probe.ok;
+}
+
+bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in) {
+  if (!text) text = NULL_TEXT;
+  if (!*text) return true;
+  Probe probe{INFINITY, nullptr, 0, keep_in};
+  draw(bytes(text), 0, x, y, right, bottom, &probe);
+  return probe.ok;
+}
 
 void text_begin() {
   glPushAttrib(GL_TRANSFORM_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);

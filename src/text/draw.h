@@ -20,6 +20,25 @@ void text_draw(const char* text, uint32_t colour, float x, float y);
 // One text on its own: text_begin, text_draw, text_end.
 void text_draw_alone(const char* text, uint32_t colour, float x, float y);
 
+// A box in window pixels, [x0, x1) x [y0, y1); empty when x0 >= x1.
+struct TextBox {
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+// Whether text drawn at (x, y) by text_draw would have every glyph end at or
+// left of `right` and none overlap the keep_outs boxes keep_out[]: the same
+// walk as the drawing, with nothing drawn, so a text that fits is drawn
+// exactly where tried.
+bool text_fits(const char* text, float x, float y, float right, const TextBox* keep_out, int keep_outs);
+// Whether text_draw_wrapped(text, colour, x, y, right, bottom) would draw the
+// whole text, not stopping at bottom, with every glyph's rows inside keep_in
+// (an empty box: anywhere).
+bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in);
+
+// Glyphs drawn since the start of the run (quads put in a batch), for the
+// benchmarks' per-frame figure.
+extern uint64_t text_glyphs_drawn;
+
 // As text_draw, breaking lines at words past right and stopping below bottom
 // (a limit of 0 is none). Returns the final pen y.
 float text_draw_wrapped(const char* text, uint32_t colour, float x, float y, float right, float bottom);

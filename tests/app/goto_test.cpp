@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "app/overlay.h"
 #include "app/travel.h"
 #include "calc/parse.h"
+#include "core/bigstack.h"
 #include "ordinal/arith.h"
 #include "ordinal/fundseq.h"
 #include "platform/input.h"
@@ -492,6 +494,91 @@ TEST(FlightPath, DeepFlightsKeepTheTargetAndEndExactly) {
   }
   for (LongReal x : {home_l, home_r, deep_l, deep_r}) LongReal_free(x);
   Ord_free(target);
+}
+
+}  // namespace
+
+namespace {
+
+// Ordinals reached by random descents from psi_0(I) through the first few
+// elements of each fundamental sequence, continuing from the limit part of a
+// successor: deep nests, many of them lying past 10^160 of zoom.
+struct DeepTargets {
+  std::vector<Ord> ords;
+  static void make(void* p) {
+    DeepTargets* d = static_cast<DeepTargets*>(p);
+    for (uint32_t seed : {2u}) {
+      std::mt19937 rng(seed);
+      CalcParse top = calc_parse("psi_{0}(I)", 10);
+      Ord cur = Ord_copy(top.value);
+      for (int k = 0; k <= 240; k++) {
+        const uint32_t n = 2 + rng() % 8;
+        FundSeq s = segment_fetch(cur, n);
+        Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
+        FundSeq_free(s);
+        Ord_free(cur);
+        if (Ord_issucc(next)) {
+          Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
+          Ord_free(next);
+          next = limit;
+        }
+        cur = next.count ? next : Ord_copy(top.value);
+        if (k == 120 || k == 180 || k == 240) d->ords.push_back(Ord_copy(cur));
+      }
+      Ord_free(cur);
+      Ord_free(top.value);
+    }
+  }
+};
+
+struct Placed {
+  DeepTargets* targets;
+  int placed = 0, past_1e160 = 0, centred = 0;
+  static void run(void* p) {
+    Placed* r = static_cast<Placed*>(p);
+    for (Ord t : r->targets->ords) {
+      LongReal l, right;
+      if (!flight_final_view(t, 864, 25, &l, &right)) continue;
+      r->placed++;
+      LongReal span = LongReal_lincomb(right, l, 1.0, -1.0);
+      const double decades = flight_log_abs(span) / std::log(10.0) - std::log10(0.8 * 864);
+      r->past_1e160 += decades > 160.0;
+      LongReal_free(span);
+      LongReal x;
+      if (locate_ordinal(t, l, right, &x, 1u << 16)) {
+        r->centred += std::fabs(flight_to_double(x) - 432.0) < 1e-3;
+        LongReal_free(x);
+      }
+      LongReal_free(l);
+      LongReal_free(right);
+    }
+  }
+};
+
+TEST(FlightEndView, DeepRandomDescentsArePlacedAndThePastTheWallSaySo) {
+  DeepTargets targets;
+  run_with_big_stack(DeepTargets::make, &targets);
+  ASSERT_EQ(targets.ords.size(), 3u);
+  Placed r{&targets};
+  run_with_big_stack(Placed::run, &r);
+  EXPECT_EQ(r.placed, 3) << "every ordinal the zoom limit allows is placed";
+  EXPECT_EQ(r.centred, 3) << "on the centre line";
+  EXPECT_GE(r.past_1e160, 1) << "some lie deeper than 10^160 of zoom";
+  for (Ord t : targets.ords) EXPECT_FALSE(flight_beyond_zoom_limit(t));
+  for (Ord t : targets.ords) Ord_free(t);
+  // Past the counting wall: a natural or a multiple thousands of cuts into
+  // its interval is refused, and that is why.
+  for (const char* text : {"5000", "omega.100001", "omega^{2}+omega.3000"}) {
+    CalcParse p = calc_parse(text, std::strlen(text));
+    ASSERT_TRUE(p.ok) << text;
+    LongReal l, right;
+    EXPECT_FALSE(flight_final_view(p.value, 864, 25, &l, &right)) << text;
+    EXPECT_TRUE(flight_beyond_zoom_limit(p.value)) << text;
+    Ord_free(p.value);
+  }
+  CalcParse inside = calc_parse("omega.999", 9);
+  EXPECT_FALSE(flight_beyond_zoom_limit(inside.value));
+  Ord_free(inside.value);
 }
 
 }  // namespace

@@ -77,12 +77,20 @@ TEST_P(DeepView, NamedOrdinalCarriesItsNameAtTheCentre) {
   int white = 0;
   brightest_grey(px, W, cx - L, stroke_top - 3 * L, cx + 4 * L, stroke_top, &white);
   EXPECT_GE(white, 200) << "a white label above the centre";
-  // The name line sits above the notation line, in the smaller grey font.
-  int grey = brightest_grey(px, W, cx - L, stroke_top - 4 * L, cx + 8 * L, stroke_top - (3 * L) / 2 - 1, nullptr);
+  // The name line sits above the notation line, in the smaller grey font:
+  // many pixels of the name's greys (the edges of white labels near it give
+  // a few such greys too).
+  int name_grey = 0;
+  for (int y = std::max(0, stroke_top - 4 * L); y < stroke_top - (3 * L) / 2 - 1; y++)
+    for (int x = cx - L; x < std::min(W, cx + 8 * L); x++) {
+      const uint32_t p = px[size_t(y) * W + x];
+      const uint32_t r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      name_grey += r == g && g == b && r >= 96 && r <= 0x80;
+    }
   if (view.named)
-    EXPECT_GE(grey, 96) << "grey name above the label";
+    EXPECT_GE(name_grey, 80) << "grey name above the label";
   else
-    EXPECT_LT(grey, 64) << "no name for an unnamed ordinal";
+    EXPECT_LT(name_grey, 40) << "no name for an unnamed ordinal";
 
   app_finish(&app);
 }

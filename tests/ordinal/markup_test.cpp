@@ -131,7 +131,7 @@ TEST(OrdMarkup, BoundedTextStopsAtTheLimit) {
   std::free(t);
 }
 
-TEST(OrdDisplay, RunsBothPassesAndLeavesLongTextsPlain) {
+TEST(OrdDisplay, RunsBothPasses) {
   OrdPool P;
   font_line_height = 25;
   // psi_{0}(Omega_{omega}) through both passes, as the markup passes lay it out.
@@ -142,16 +142,11 @@ TEST(OrdDisplay, RunsBothPassesAndLeavesLongTextsPlain) {
   EXPECT_EQ(std::memcmp(d, want, sizeof want), 0);
   std::free(d);
 
-  // omega.2000 with multiples off is 11999 characters: returned as it is.
-  Row no_multiples("101111");
-  char* plain = Ord_display(P("omega.2000"), no_multiples.f);
-  EXPECT_EQ(std::strlen(plain), 2000 * 6 - 1u);
-  EXPECT_EQ(std::string(plain, 11), "omega+omega");
-  std::free(plain);
-
   // The longest text that is still converted fits display_scratch: 9999 chars.
+  Row no_multiples("101111");
   char* edge = Ord_display(P("omega.1666+111"), no_multiples.f);  // 1666*6 - 1 + 4 = 9999
   EXPECT_EQ(uint8_t(edge[0]), TEXT_GLYPH);
+  EXPECT_EQ(std::string(edge, markup_length(edge)).find('\x85'), std::string::npos) << "whole, not cut";
   std::free(edge);
 }
 

@@ -1,6 +1,6 @@
-// Label and read-out texts are built no further than they can show: what the
-// plot hands to the drawing is Ord_display's text, or, where that is the plain
-// text of more than DISPLAY_MAX_PLAIN characters, a prefix of it wide enough.
+// Label and read-out texts fit their place: the plot hands to the drawing the
+// whole text (Ord_display's) where that fits, otherwise the compact form or a
+// cut of it around an ellipsis that fits, always laid out by the markup passes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +10,9 @@
 
 #include "calc/parse.h"
 #include "ordinal/fundseq.h"
+#include "ordinal/elide.h"
 #include "ordinal/markup.h"
+#include "text/markup_text.h"
 #include "ordinal/ord.h"
 #include "plot/segment.h"
 #include "text/draw.h"
@@ -32,7 +34,8 @@ Row row_of(uint32_t bits) {
 struct LazyTexts : ::testing::Test {
   void SetUp() override {
     if (!current_font) register_builtin_metrics();
-    font_line_height = 16;
+    // The line height of the current font, as drawing restores it.
+    font_select(current_font->spec);
   }
 };
 
@@ -42,8 +45,19 @@ std::vector<const char*> deep_sources() {
   return {"psi_{0}(Omega_{2})", "psi_{0}(Omega)", "psi_{0}(I)", "psi_{0}(Omega_{omega})"};
 }
 
-TEST_F(LazyTexts, DisplayTextIsOrdDisplayOrAWideEnoughPrefixOfIt) {
-  int long_seen = 0, short_seen = 0;
+// No script mark or script brace left at a record boundary: the text went
+// through both markup passes.
+bool laid_out(const char* t) {
+  for (const char* p = t; *p; p += markup_step(p))
+    if (*p == '^' || *p == '_') return false;
+  return true;
+}
+
+std::string plain_of(const char* marked) { return std::string(marked, markup_length(marked)); }
+
+TEST_F(LazyTexts, DisplayTextIsTheWholeTextWhereItFitsAndFitsEverywhere) {
+  int whole_seen = 0, cut_seen = 0, compact_or_cut = 0;
+  TextBox legend{300.0f, 0.0f, 400.0f, 100.0f};
   for (const char* src : deep_sources()) {
     CalcParse p = calc_parse(src, std::strlen(src));
     ASSERT_TRUE(p.ok) << p.message;
@@ -53,33 +67,62 @@ TEST_F(LazyTexts, DisplayTextIsOrdDisplayOrAWideEnoughPrefixOfIt) {
       for (uint32_t bits = 0; bits < 64; bits += 7) {
         const Row row = row_of(bits);
         char* full = Ord_display(e, row.f);
-        for (float reach : {1.0f, 900.0f, 40000.0f}) {
+        char* plain = Ord_markup(e, row.f);
+        const bool short_text = std::strlen(plain) <= DISPLAY_MAX_PLAIN;
+        struct Try {
+          float x, y, right;
+          TextBox keep_out;
+        } tries[] = {{10.0f, 200.0f, 1e9f, {}}, {10.0f, 200.0f, 260.0f, {}}, {-40.0f, 120.0f, 900.0f, legend},
+                     {250.0f, 60.0f, 900.0f, legend}, {395.0f, 50.0f, 900.0f, legend}};
+        for (const Try& t : tries) {
+          FitPlace place;
+          place.x = t.x;
+          place.y = t.y;
+          place.right = t.right;
+          place.keep_out[0] = t.keep_out;
           bool kept = true;
-          char* lazy = segment_memo_display(nullptr, e, row.f, reach, &kept);
+          char* lazy = segment_memo_display(nullptr, e, row.f, place, &kept);
           EXPECT_FALSE(kept);
-          char* plain = Ord_markup(e, row.f);
-          if (std::strlen(plain) <= DISPLAY_MAX_PLAIN) {
-            short_seen++;
-            EXPECT_EQ(std::string(lazy), std::string(full)) << src << " element " << i << " row " << bits;
-          } else {
-            long_seen++;
-            const size_t n = std::strlen(lazy);
-            ASSERT_LE(n, std::strlen(full));
-            EXPECT_EQ(std::memcmp(lazy, full, n), 0) << "a prefix of the whole text";
-            EXPECT_TRUE(n == std::strlen(full) || text_width(lazy) >= reach + 1.0f)
-                << src << " element " << i << " row " << bits << " reach " << reach;
+          const bool whole_fits = short_text && text_fits(full, t.x, t.y, t.right, place.keep_out, FIT_KEEP_OUTS);
+          if (whole_fits) {
+            whole_seen++;
+            ASSERT_TRUE(lazy);
+            EXPECT_EQ(plain_of(lazy), plain_of(full)) << src << " element " << i << " row " << bits;
+          } else if (lazy) {
+            compact_or_cut++;
+            EXPECT_TRUE(text_fits(lazy, t.x, t.y, t.right, place.keep_out, FIT_KEEP_OUTS)) << src << " element " << i;
+            EXPECT_TRUE(laid_out(lazy));
+            cut_seen += plain_of(lazy).find(ELIDE_MARK) != std::string::npos;
           }
-          std::free(plain);
           std::free(lazy);
         }
+        std::free(plain);
         std::free(full);
       }
     }
     FundSeq_free(s);
     Ord_free(p.value);
   }
-  EXPECT_GT(long_seen, 0) << "some texts pass the markup limit";
-  EXPECT_GT(short_seen, 0);
+  EXPECT_GT(whole_seen, 0);
+  EXPECT_GT(compact_or_cut, 0);
+  EXPECT_GT(cut_seen, 0) << "some texts are cut around the ellipsis";
+}
+
+// A place inside the legend's box, or too narrow for the ellipsis, gets nothing.
+TEST_F(LazyTexts, NothingWhereNotEvenTheEllipsisFits) {
+  CalcParse p = calc_parse("psi_{0}(Omega_{2})", 18);
+  ASSERT_TRUE(p.ok);
+  FitPlace place;
+  place.x = 320.0f;
+  place.y = 40.0f;
+  place.right = 900.0f;
+  place.keep_out[0] = TextBox{300.0f, 0.0f, 400.0f, 100.0f};
+  bool kept = true;
+  EXPECT_EQ(segment_memo_display(nullptr, p.value, ORD_DEFAULT_ROW, place, &kept), nullptr);
+  place.keep_out[0] = TextBox{};
+  place.right = 321.0f;
+  EXPECT_EQ(segment_memo_display(nullptr, p.value, ORD_DEFAULT_ROW, place, &kept), nullptr);
+  Ord_free(p.value);
 }
 
 TEST_F(LazyTexts, NameTextMatchesExactlyWhereTheWholeTextWould) {

@@ -1,0 +1,60 @@
+// Ordinal texts fitted to their place on screen: the whole text where it
+// fits, its compact form where that fits, and otherwise the compact form cut
+// to its beginning and end around an ellipsis (ordinal/elide.h), choosing
+// the cut by trying it with the drawing's own walk (text_fits). A FitEntry
+// keeps what one ordinal's texts under one row cost to build, so that a label
+// seen again is fitted from kept texts; the plot keeps one beside each kept
+// expansion. No state of its own.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ordinal/ord.h"
+#include "text/draw.h"
+
+// Where a text may go.
+constexpr int FIT_KEEP_OUTS = 2;
+struct FitPlace {
+  float x = 0, y = 0;  // the pen (read-out: where a one-line text starts)
+  float right = 0;     // a line's glyphs end at or left of it; a wrapped text wraps there
+  TextBox keep_out[FIT_KEEP_OUTS];  // a line's glyphs overlap none of them
+  // Wrapped texts (the read-out): the pen x moves left so that the text ends
+  // at end_x when it would pass it (never left of 0). A text of one line
+  // starts at y; a longer one is a block of up to max_lines lines, step apart,
+  // that ends at the bottom of keep_in; every glyph lies within keep_in's rows.
+  bool wrapped = false;
+  float end_x = 0;
+  TextBox keep_in;
+  float step = 0;
+  int max_lines = 1;
+};
+bool fit_same_place(const FitPlace& a, const FitPlace& b);
+// Where a wrapped place puts a marked-up text: its pen and the bottom limit
+// of its lines. False when it does not fit.
+bool fit_wrapped_pen(const FitPlace& p, const char* text, float* x, float* y, float* bottom);
+
+// Plain texts up to this length are built whole; longer ones only this far,
+// and are then cut after their beginning (their end is not known).
+constexpr size_t FIT_MAX_PLAIN = size_t(1) << 17;
+
+struct FitEntry {
+  uint64_t key = 0;           // the row's flags and the line height (set by the owner)
+  bool made = false;          // the fields below are filled
+  std::string plain;          // the whole plain text, or its beginning (incomplete); emptied once compact is made
+  bool complete = false;      // plain is the whole text
+  char* whole = nullptr;      // the whole text marked up, when at most DISPLAY_MAX_PLAIN long
+  bool compact_made = false;
+  std::string compact;        // the compact form (or plain's beginning, incomplete)
+  char* compact_marked = nullptr;  // marked up, when at most DISPLAY_MAX_PLAIN long
+  char* shown = nullptr;      // the last cut text, marked up, and the place it was cut for
+  FitPlace shown_place;
+};
+void fit_entry_free(FitEntry* e);
+
+// The lower end, built when the text is first needed.
+using FitOrd = Ord (*)(void* ctx);
+
+// The marked-up text of the ordinal under row that fits place (null: nothing
+// fits, not even the ellipsis). With e the text is e's (kept); with e null a
+// new heap block the caller frees. Runs the markup passes in the current font.
+char* fit_text(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const FitPlace& place);

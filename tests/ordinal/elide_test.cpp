@@ -1,0 +1,168 @@
+// Texts cut around an ellipsis: the cut lies at a term boundary, what stays is
+// the text's own beginning and end, every group stays closed, and the markup
+// passes lay the result out with no script mark left over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "ord_helpers.h"
+#include "ordinal/elide.h"
+#include "ordinal/fundseq.h"
+#include "text/markup_text.h"
+#include "text/text_state.h"
+
+namespace {
+
+const std::string E(1, ELIDE_MARK);
+
+bool balanced(const std::string& t) {
+  std::string open;
+  for (char c : t) {
+    if (c == '{' || c == '(' || c == '[') open += c;
+    if (c == '}' || c == ')' || c == ']') {
+      if (open.empty()) return false;
+      const char o = open.back();
+      open.pop_back();
+      if ((c == '}') != (o == '{') || (c == ')') != (o == '(')) return false;
+    }
+  }
+  return open.empty();
+}
+
+// The marked-up text has no script mark and no brace of a script at a record
+// boundary: every ^{ } and _{ } became size records.
+bool scripts_laid_out(const std::string& plain) {
+  std::vector<char> buf(plain.size() * 7 + 16);
+  std::memcpy(buf.data(), plain.c_str(), plain.size() + 1);
+  markup_greek(buf.data());
+  markup_scripts(buf.data(), 0xFFFFFFFFu, 0, 256);
+  for (const char* p = buf.data(); *p; p += markup_step(p))
+    if (*p == '^' || *p == '_') return false;
+  return true;
+}
+
+TEST(Elide, CutsAtTheTermBoundaryOfTheInnermostGroup) {
+  const std::string nest = "psi_{0}(Omega_{Omega_{psi_{0}(1)}})+1";
+  struct Case {
+    std::string text;
+    size_t head;
+    std::string want;
+  } cases[] = {
+      // Deep in the spine: the rest of the innermost group goes, its end stays.
+      {nest, 24, "psi_{0}(Omega_{Omega_{" + E + "}})+1"},
+      {nest, 29, "psi_{0}(Omega_{Omega_{" + E + "}})+1"},
+      {nest, 30, "psi_{0}(Omega_{Omega_{psi_{0}(" + E + ")}})+1"},
+      {nest, 10, "psi_{0}(" + E + ")+1"},
+      // Inside a word: back to the start of its term.
+      {"omega^{omega}+epsilon_{0}+5", 17, "omega^{omega}+" + E},
+      {"omega^{omega+epsilon_{0}.2}+1", 20, "omega^{omega+" + E + "}+1"},
+      {nest, 0, E},
+      {nest, 3, E},
+      {nest, nest.size(), nest},
+      {nest, nest.size() + 9, nest},
+  };
+  for (const Case& c : cases) {
+    const std::string got = elide_cut(c.text, c.head);
+    EXPECT_EQ(got, c.want) << c.text << " head " << c.head;
+    EXPECT_TRUE(balanced(got)) << got;
+  }
+  // Only the beginning known: the groups open at the cut are closed after it.
+  EXPECT_EQ(elide_cut("psi_{0}(Omega_{Omega_{psi_{0}(Ome", 24, false), "psi_{0}(Omega_{Omega_{" + E + "}})");
+  EXPECT_EQ(elide_cut("omega^{omega^{omega", 100, false), "omega^{omega^{" + E + "}}");
+}
+
+struct Budget {
+  size_t bytes;
+  int calls = 0;
+};
+bool within(const std::string& t, void* ctx) {
+  Budget* b = static_cast<Budget*>(ctx);
+  b->calls++;
+  return t.size() <= b->bytes;
+}
+
+// Texts of deep elements under several rows, from random descents.
+std::vector<std::string> deep_texts() {
+  std::vector<std::string> out;
+  const char* tops[] = {"psi_{0}(Omega_{2})", "psi_{0}(I)", "psi_{0}(Omega)", "psi_{0}(psi_{1}(psi_{1}(Omega)))"};
+  const char* rows[] = {"111111", "110001", "011110"};
+  std::mt19937 rng(16);
+  OrdPool P;
+  for (const char* top : tops) {
+    Ord a = P(top);
+    for (int step = 0; step < 6 && a.count; step++) {
+      GrowArray_create(&ord_worklist, sizeof(Ord));
+      FundSeq s = Ord_fundseq(a, 40);
+      GrowArray_release(&ord_worklist);
+      a = P.adopt(Ord_copy(s.elems[20 + rng() % 20]));
+      FundSeq_free(s);
+      for (const char* r : rows) out.push_back(ord_text(a, Row(r).f));
+    }
+  }
+  return out;
+}
+
+TEST(Elide, FitKeepsTheLongestCutWithinTheBudgetAndStaysWellFormed) {
+  font_line_height = 25;
+  const std::vector<std::string> texts = deep_texts();
+  size_t longest = 0;
+  for (const std::string& t : texts) {
+    longest = std::max(longest, t.size());
+    std::string before;
+    std::vector<size_t> budgets = {1, 12, 40, 150, t.size() / 2};
+    std::sort(budgets.begin(), budgets.end());
+    for (size_t bytes : budgets) {
+      Budget b{bytes};
+      const std::string got = elide_fit(t, within, &b);
+      ASSERT_FALSE(got.empty()) << "the ellipsis alone fits";
+      EXPECT_LE(got.size(), bytes);
+      EXPECT_LE(b.calls, 60) << "a few dozen tries at most";
+      EXPECT_TRUE(balanced(got)) << got;
+      EXPECT_TRUE(scripts_laid_out(got)) << got;
+      // Its own beginning, one ellipsis, its own end.
+      const size_t m = got.find(ELIDE_MARK);
+      ASSERT_NE(m, std::string::npos);
+      EXPECT_EQ(got.find(ELIDE_MARK, m + 1), std::string::npos);
+      EXPECT_EQ(t.compare(0, m, got, 0, m), 0) << got;
+      const size_t tail = got.size() - m - 1;
+      EXPECT_EQ(t.compare(t.size() - tail, tail, got, m + 1, tail), 0) << got;
+      // A larger budget keeps at least as much.
+      EXPECT_GE(got.size(), before.size());
+      before = got;
+    }
+  }
+  EXPECT_GT(longest, 2000u) << "the descents reach long texts";
+  Budget none{0};
+  EXPECT_EQ(elide_fit("omega", within, &none), "");
+}
+
+TEST(OrdDisplay, TextsPastTheLimitAreLaidOutShortened) {
+  OrdPool P;
+  font_line_height = 25;
+  // omega.2000 with multiples off is 11999 characters: no longer left raw.
+  Row no_multiples("101111");
+  char* d = Ord_display(P("omega.2000"), no_multiples.f);
+  EXPECT_EQ(uint8_t(d[0]), TEXT_GLYPH) << "omega as its glyph";
+  const size_t n = markup_length(d);
+  EXPECT_LE(n, DISPLAY_SCRATCH_SIZE);
+  size_t marks = 0;
+  for (const char* p = d; *p; p += markup_step(p)) {
+    EXPECT_FALSE(*p == '^' || *p == '_' || *p == '{');
+    marks += *p == ELIDE_MARK;
+  }
+  EXPECT_EQ(marks, 1u);
+  std::free(d);
+  // A deep nest past the limit is laid out in its compact form, one map.
+  std::string nest = "omega";
+  for (int k = 0; k < 1500; k++) nest = "omega^{" + nest + "}";
+  Ord tower = P(nest.c_str());
+  const std::string compact = elide_compact(nest);
+  EXPECT_LT(compact.size(), 100u) << compact;
+  char* t = Ord_display(tower, ORD_DEFAULT_ROW);
+  for (const char* p = t; *p; p += markup_step(p)) EXPECT_FALSE(*p == '^' || *p == '_');
+  std::free(t);
+}
+
+}  // namespace
