@@ -8,9 +8,9 @@
 namespace {
 
 // Longer cuts tried past the longest that the halving found.
-constexpr size_t ELIDE_LOOK_PAST = 8;
+constexpr size_t ELIDE_LOOK_PAST = 4;
 // Up to this many cuts, every one is tried.
-constexpr size_t ELIDE_TRY_ALL = 48;
+constexpr size_t ELIDE_TRY_ALL = 8;
 
 bool opens(char c) { return c == '{' || c == '(' || c == '['; }
 bool closes(char c) { return c == '}' || c == ')' || c == ']'; }
@@ -119,15 +119,15 @@ std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool co
   std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
     return a.length != b.length ? a.length < b.length : a.head < b.head;
   });
+  if (!fits(apply(plain, cuts[0], complete), ctx)) return std::string();
   // Few cuts: the longest that fits, tried from the longest down.
   if (cuts.size() <= ELIDE_TRY_ALL) {
-    for (size_t k = cuts.size(); k-- > 0;) {
+    for (size_t k = cuts.size(); k-- > 1;) {
       std::string t = apply(plain, cuts[k], complete);
       if (fits(t, ctx)) return t;
     }
-    return std::string();
+    return apply(plain, cuts[0], complete);
   }
-  if (!fits(apply(plain, cuts[0], complete), ctx)) return std::string();
   size_t lo = 0, hi = cuts.size() - 1;
   while (lo < hi) {
     const size_t mid = lo + (hi - lo + 1) / 2;

@@ -10,6 +10,23 @@
 
 namespace {
 
+// Plain bytes per pixel of room that a text which fits can have at most.
+constexpr size_t FIT_BYTES_PER_PIXEL = 8;
+// Bytes of marked-up cuts an entry keeps.
+constexpr size_t FIT_CUT_BYTES = size_t(1) << 16;
+// Pixels of room a place may gain before a kept cut is searched for again.
+constexpr float FIT_REFIT_GROWTH = 24.0f;
+
+// How much room a place offers: to the right limit, or short of the first box
+// the line would reach.
+float room(const FitPlace& p) {
+  float end = p.right;
+  for (const TextBox& b : p.keep_out)
+    if (b.x0 < b.x1 && b.x0 > p.x) end = std::min(end, b.x0);
+  if (p.wrapped) return p.right * float(p.max_lines);
+  return end - p.x;
+}
+
 // Both markup passes over a plain text of at most DISPLAY_MAX_PLAIN bytes, in
 // display_scratch.
 void markup_into_scratch(const std::string& plain) {
@@ -32,10 +49,29 @@ bool fits_marked(const char* text, const FitPlace& p) {
   return text_fits(text, p.x, p.y, p.right, p.keep_out, FIT_KEEP_OUTS);
 }
 
+struct Trial {
+  const FitPlace* place;
+  FitEntry* entry;
+  size_t most;  // longer plain texts cannot fit
+};
+
+// Whether a cut fits; the cuts tried are kept marked up in the entry (up to
+// FIT_CUT_BYTES), as a label that moves tries the same cuts frame after frame.
 bool fits_plain(const std::string& plain, void* ctx) {
-  if (plain.size() > DISPLAY_MAX_PLAIN) return false;
+  Trial* t = static_cast<Trial*>(ctx);
+  if (plain.size() > DISPLAY_MAX_PLAIN || plain.size() > t->most) return false;
+  auto& kept = t->entry->cuts;
+  auto it = kept.find(plain);
+  if (it != kept.end()) return fits_marked(it->second.c_str(), *t->place);
   markup_into_scratch(plain);
-  return fits_marked(display_scratch, *static_cast<const FitPlace*>(ctx));
+  const size_t n = markup_length(display_scratch);
+  if (t->entry->cut_bytes + n + plain.size() > FIT_CUT_BYTES) {
+    kept.clear();
+    t->entry->cut_bytes = 0;
+  }
+  t->entry->cut_bytes += n + plain.size();
+  const std::string& marked = kept.emplace(plain, std::string(display_scratch, n)).first->second;
+  return fits_marked(marked.c_str(), *t->place);
 }
 
 void make(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row) {
@@ -61,20 +97,33 @@ void make_compact(FitEntry* e) {
   e->compact_made = true;
 }
 
-char* fitted(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const FitPlace& place) {
+char* choose(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const FitPlace& place) {
   if (!e->made) make(e, lower, ctx, row);
   if (e->whole && fits_marked(e->whole, place)) return e->whole;
   if (!e->compact_made) make_compact(e);
   if (e->compact_marked && fits_marked(e->compact_marked, place)) return e->compact_marked;
-  if (e->shown && fit_same_place(e->shown_place, place)) return e->shown;
+  // A moving label keeps its cut while that fits and its room has not grown
+  // much: no search each frame, and no flicker between cuts.
+  if (e->shown && fits_marked(e->shown, place) && room(place) <= e->shown_room + FIT_REFIT_GROWTH) return e->shown;
   std::free(e->shown);
   e->shown = nullptr;
-  FitPlace p = place;
-  const std::string cut = elide_fit(e->compact, fits_plain, &p, e->complete);
+  // Every glyph advances the pen by a pixel at least and stands for at most
+  // seven bytes of plain text ("epsilon").
+  Trial trial{&place, e, size_t(std::max(0.0f, room(place))) * FIT_BYTES_PER_PIXEL + FIT_BYTES_PER_PIXEL};
+  const std::string cut = elide_fit(e->compact, fits_plain, &trial, e->complete);
   if (cut.empty()) return nullptr;
   e->shown = heap_marked(cut);
-  e->shown_place = place;
+  e->shown_room = room(place);
   return e->shown;
+}
+
+// The same place gets the same text: a steady view tries nothing again.
+char* fitted(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const FitPlace& place) {
+  if (e->chosen_made && fit_same_place(e->chosen_place, place)) return e->chosen;
+  e->chosen = choose(e, lower, ctx, row, place);
+  e->chosen_place = place;
+  e->chosen_made = true;
+  return e->chosen;
 }
 
 bool same_box(const TextBox& a, const TextBox& b) {

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "ordinal/ord.h"
 #include "text/draw.h"
@@ -46,8 +47,13 @@ struct FitEntry {
   bool compact_made = false;
   std::string compact;        // the compact form (or plain's beginning, incomplete)
   char* compact_marked = nullptr;  // marked up, when at most DISPLAY_MAX_PLAIN long
-  char* shown = nullptr;      // the last cut text, marked up, and the place it was cut for
-  FitPlace shown_place;
+  char* shown = nullptr;      // the last cut text, marked up, and the room it was cut for
+  float shown_room = 0;
+  std::unordered_map<std::string, std::string> cuts;  // cuts tried: plain -> marked up
+  size_t cut_bytes = 0;
+  bool chosen_made = false;   // the text last chosen (one of the three, or null) and its place
+  char* chosen = nullptr;
+  FitPlace chosen_place;
 };
 void fit_entry_free(FitEntry* e);
 

@@ -582,3 +582,57 @@ TEST(FlightEndView, DeepRandomDescentsArePlacedAndThePastTheWallSaySo) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl+C on a deep view copies the compact form, Shift+Ctrl+C the whole psi
+// form; both read back as the read-out's ordinal.
+TEST_F(GotoFrames, CopiesTheCompactFormOfLongTextsAndTheWholeOnAsked) {
+  struct Job {
+    GotoFrames* t;
+  } job{this};
+  run_with_big_stack(
+      [](void* p) {
+        GotoFrames* t = static_cast<Job*>(p)->t;
+        // An element of psi_0(Omega_2)'s sequence far out: a long nest.
+        Ord top = parse("psi_{0}(Omega_{2})");
+        FundSeq s = segment_fetch(top, 140);
+        ASSERT_TRUE(flight_place(&t->app, s.elems[139]));
+        char* compact = travel_copy_text(&t->app);
+        char* whole = travel_copy_text(&t->app, true);
+        ASSERT_NE(compact, nullptr);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_GT(std::strlen(whole), TRAVEL_COPY_FULL_MAX);
+        EXPECT_LT(std::strlen(compact) * 10, std::strlen(whole)) << compact;
+        bool found = false;
+        Segment v = t->app.view;
+        v.lo = t->app.left_x;
+        v.hi = t->app.right_x;
+        Ord shown = focus_readout_ordinal(float(window_width / 2), v, &found);
+        ASSERT_TRUE(found);
+        for (const char* text : {compact, whole}) {
+          CalcParse back = calc_parse(text, std::strlen(text));
+          ASSERT_TRUE(back.ok) << back.message;
+          EXPECT_EQ(Ord_compare(back.value, shown), 0);
+          Ord_free(back.value);
+        }
+        std::free(compact);
+        std::free(whole);
+        Ord_free(shown);
+        FundSeq_free(s);
+        Ord_free(top);
+      },
+      &job);
+  // A short text is copied whole either way.
+  Ord t = parse("psi_{0}(Omega_{2})");
+  ASSERT_TRUE(flight_place(&app, t));
+  char* a = travel_copy_text(&app);
+  char* b = travel_copy_text(&app, true);
+  EXPECT_STREQ(a, "psi_{0}(Omega_{2})");
+  EXPECT_STREQ(b, "psi_{0}(Omega_{2})");
+  std::free(a);
+  std::free(b);
+  Ord_free(t);
+}
+
+}  // namespace

@@ -155,6 +155,16 @@ TEST_F(GotoRunning, TypoIsRefusedEscapeClosesAndTypedOrdinalIsFlownTo) {
   sh("xdotool windowfocus --sync " + v.window_id + " keydown ctrl keydown c sleep 0.08 keyup c keyup ctrl");
   sleep_s(0.4);
   EXPECT_EQ(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"), "psi_{0}(Omega_{2})");
+  // Shift+Ctrl+C copies the whole psi form, the same for a text this short.
+  // Something else owns the clipboard first: xclip serves it in the
+  // background for one request, this check.
+  sh("printf x | xclip -l 1 -selection clipboard >/dev/null 2>&1 &");
+  sleep_s(0.3);
+  EXPECT_EQ(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"), "x");
+  sh("xdotool windowfocus --sync " + v.window_id +
+     " keydown shift keydown ctrl keydown c sleep 0.08 keyup c keyup ctrl keyup shift");
+  sleep_s(0.4);
+  EXPECT_EQ(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"), "psi_{0}(Omega_{2})");
 }
 
 }  // namespace

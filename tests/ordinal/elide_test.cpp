@@ -118,7 +118,7 @@ TEST(Elide, FitKeepsTheLongestCutWithinTheBudgetAndStaysWellFormed) {
       const std::string got = elide_fit(t, within, &b);
       ASSERT_FALSE(got.empty()) << "the ellipsis alone fits";
       EXPECT_LE(got.size(), bytes);
-      EXPECT_LE(b.calls, 60) << "a few dozen tries at most";
+      EXPECT_LE(b.calls, 40) << "a few dozen tries at most";
       EXPECT_TRUE(balanced(got)) << got;
       EXPECT_TRUE(scripts_laid_out(got)) << got;
       // Its own beginning, one ellipsis, its own end.
