@@ -11,8 +11,9 @@
 // the outermost pair touches GL, so a run of texts with nothing else drawn
 // between them (a frame's labels, the overlay) is one array whatever its
 // parts bracket themselves. Inside one draw call GL blends the quads in
-// order, so the pixels are those of drawing each text on its own; nothing
-// but texts may be drawn inside a bracket.
+// order, so the pixels are those of drawing each text on its own (a text
+// crossing the window's edge keeps an array of its own: see draw.cpp);
+// nothing but texts may be drawn inside a bracket.
 void text_begin();
 void text_end();
 
