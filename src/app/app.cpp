@@ -16,6 +16,7 @@
 #include "plot/focus.h"
 #include "plot/labels.h"
 #include "plot/strip.h"
+#include "text/draw.h"
 #include "text/font.h"
 #include "text/text_state.h"
 
@@ -65,10 +66,12 @@ static void warm_up(const AppState* app) {
   plotline(bandleaf, view);
   drawstrip(view);
   view.minwidth = float(5 * font_line_height);
+  text_begin();
   plotline(labelleaf, view);
   drawfocus(float(window_width / 2), view);
   overlay_legend();
   overlay_notation_rows();
+  text_end();
   glFinish();
   segment_cache_clear();
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -144,6 +147,8 @@ void app_frame(AppState* app, double dt) {
   view.minwidth = float(5 * font_line_height);
   labels_keep_out[0] = overlay_legend_box();
   labels_keep_out[1] = overlay_rows_box();
+  // From the labels to the notation rows only texts are drawn: one array.
+  text_begin();
   plotline(labelleaf, view);
 
   if (app->arena_active_this_frame) {
@@ -155,6 +160,7 @@ void app_frame(AppState* app, double dt) {
   segment_cache_sweep();
   overlay_legend();
   overlay_notation_rows();
+  text_end();
   overlay_goto_box(&travel_box);
   overlay_status();
 }

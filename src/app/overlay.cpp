@@ -115,11 +115,13 @@ const char* legend_text(int k, float* x) {
 }  // namespace
 
 void overlay_legend() {
+  text_begin();
   for (int k = 0; k < 10; k++) {
     float x = 0;
     const char* text = legend_text(k, &x);
-    text_draw_alone(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
+    text_draw(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
   }
+  text_end();
 }
 
 TextBox overlay_legend_box() {
@@ -143,10 +145,11 @@ void overlay_notation_rows() {
   const int32_t L = int32_t(font_line_height);
   const int32_t H = window_height;
   const uint32_t n = notation_rows.count;
+  text_begin();
   for (int32_t i = int32_t(n) - 1; i >= 0; i--) {
     int32_t y = H - (i + 1) * L;
     const char* label = "Notation: ";
-    text_draw_alone(label, GREY, 0.0f, float(y));
+    text_draw(label, GREY, 0.0f, float(y));
     int32_t x = int32_t(text_width(label));
     NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
     for (int j = 0; j < 6; j++) {
@@ -155,7 +158,7 @@ void overlay_notation_rows() {
       markup_scripts(scratch, 0xFFFFFFFFu, 0, 256);
       int32_t w = int32_t(text_width(scratch));
       if (clicked_in(x, x + w, y, y + L)) row.flag[j] ^= 1;
-      text_draw_alone(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
+      text_draw(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
       x += w;
     }
   }
@@ -165,12 +168,13 @@ void overlay_notation_rows() {
     NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
     GrowArray_append(&notation_rows, &fresh);
   }
-  text_draw_alone("Add ", GREY, 0.0f, float(y));
+  text_draw("Add ", GREY, 0.0f, float(y));
   if (notation_rows.count > 1) {
     int32_t wR = int32_t(text_width("Remove "));
     if (clicked_in(wA, wA + wR, y, y + L)) GrowArray_remove_unordered(&notation_rows, notation_rows.count - 1);
-    text_draw_alone("Remove ", GREY, float(wA), float(y));
+    text_draw("Remove ", GREY, float(wA), float(y));
   }
+  text_end();
 }
 
 void notation_rows_create() {
@@ -205,7 +209,9 @@ void overlay_goto_box(const GotoBox* box) {
   fill_rect(BOX_FILL, 0.0f, float(y - 2), float(W), float(y + lines * L + 2), false);
   fill_rect(BOX_BORDER, 0.5f, float(y - 2) + 0.5f, float(W) - 0.5f, float(y + lines * L + 2) - 0.5f, true);
   const float pad = float(L / 4);
-  text_draw_alone(BOX_PROMPT, GREY, pad, float(y));
+  // The prompt and the text are one run; the caret goes over them.
+  text_begin();
+  text_draw(BOX_PROMPT, GREY, pad, float(y));
   const float x0 = pad + std::floor(text_width(BOX_PROMPT));
   const float room = float(W) - x0 - pad;
   // Show the text from where the caret still fits: a long text scrolls. Greek
@@ -219,7 +225,8 @@ void overlay_goto_box(const GotoBox* box) {
   }
   const float caret_x = x0 + std::floor(text_width(scratch));
   markup_utf8_greek(box->text + from, box->length - from, scratch, sizeof scratch);
-  text_draw_alone(scratch, WHITE, x0, float(y));
+  text_draw(scratch, WHITE, x0, float(y));
+  text_end();
   fill_rect(WHITE, caret_x, float(y + 2), caret_x + 2.0f, float(y + L - 2), false);
   if (box->has_error) {
     std::snprintf(scratch, sizeof scratch, "column %zu: %s", box->error_column, box->error);

@@ -60,7 +60,7 @@ void labelleaf(Segment seg) {
     for (int k = 0; k < FIT_KEEP_OUTS; k++) place.keep_out[k] = labels_keep_out[k];
     bool kept = false;
     char* text = segment_leaf_display(row.flag, place, &kept);
-    if (text) text_draw_alone(text, LABEL_COLOUR, pen, y);
+    if (text) text_draw(text, LABEL_COLOUR, pen, y);
     if (!kept) std::free(text);
   }
   bool kept = false;
@@ -78,7 +78,7 @@ void labelleaf(Segment seg) {
     const TextBox& box = labels_keep_out[0];
     if (box.x0 < box.x1 && y < box.y1 && y + float(L) > box.y0 && nx + w > box.x0) end = std::min(end, box.x0 - NAME_FIT_MARGIN);
     if (nx < W && nx + w > end) nx = std::fmax(0.0f, end - w);
-    text_draw_alone(namedordinals[k].name, NAME_COLOUR, nx, y);
+    text_draw(namedordinals[k].name, NAME_COLOUR, nx, y);
     font_select_named("normal");
   }
   if (!kept) std::free(plain);

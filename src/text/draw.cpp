@@ -27,31 +27,61 @@ struct Corner {
 std::vector<Corner> batch;
 uint32_t batch_colour = 0;  // the colour of the coming quads, 0xRRGGBB
 bool batch_colour_set = false;
+// Open text_begin calls not yet closed: only the outermost pair sets and
+// restores the GL state and draws the batch.
+int32_t bracket_depth = 0;
+// The atlas bound by the outermost text_begin (or since by a font change).
+uint32_t bracket_texture = 0;
 
 void batch_corner(float s, float t, float x, float y) {
   batch.push_back(Corner{s, t, x, y,
                          {GLubyte(batch_colour >> 16), GLubyte(batch_colour >> 8), GLubyte(batch_colour), 255}});
 }
 
+// Draws corners [from, to) of the batch as one array.
+void batch_draw(size_t from, size_t to) {
+  if (from >= to) return;
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &batch[from].s);
+  glVertexPointer(2, GL_FLOAT, sizeof(Corner), &batch[from].x);
+  glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), batch[from].rgba);
+  glDrawArrays(GL_QUADS, 0, GLsizei(to - from));
+  glPopClientAttrib();
+}
+
 // Draws the pending quads and leaves the current colour at the last one set,
 // as drawing glyph by glyph would (a colour array leaves it undefined).
 void batch_flush() {
-  if (!batch.empty()) {
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &batch[0].s);
-    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &batch[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), batch[0].rgba);
-    glDrawArrays(GL_QUADS, 0, GLsizei(batch.size()));
-    glPopClientAttrib();
-    batch.clear();
-  }
+  batch_draw(0, batch.size());
+  batch.clear();
   if (batch_colour_set) {
     glColor4ub(GLubyte(batch_colour >> 16), GLubyte(batch_colour >> 8), GLubyte(batch_colour), 255);
     batch_colour_set = false;
   }
+}
+
+// The area the open bracket's projection maps onto the viewport, pixels.
+TextBox view_box;
+
+// Ends a text whose quads start at corner `from`. An array holding a quad that
+// crosses the edge of the view takes the software rasteriser's clipping path,
+// on which the other quads of the array come out a grey level apart here and
+// there (measured with llvmpipe: the triangles of a quad are split otherwise).
+// Such a text is drawn as an array of its own, as each text was before the
+// batching; the texts wholly inside share the array.
+void batch_text_done(size_t from) {
+  bool outside = false;
+  for (size_t i = from; i < batch.size() && !outside; i++) {
+    const Corner& c = batch[i];
+    outside = c.x < view_box.x0 || c.x > view_box.x1 || c.y < view_box.y0 || c.y > view_box.y1;
+  }
+  if (!outside && text_batching) return;
+  batch_draw(0, from);
+  batch_draw(from, batch.size());
+  batch.clear();
 }
 
 // ---- [walk] ----
@@ -136,6 +166,16 @@ bool overlaps(const TextBox& b, float x0, float y0, float x1, float y1) {
   return b.x0 < b.x1 && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
 }
 
+// Every font so far is a variant of the one loaded font and shares its atlas;
+// a text in a font of another atlas ends the batch so far and binds its own.
+void bind_atlas(uint32_t texture) {
+  if (texture == bracket_texture) return;
+  batch_flush();
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  bracket_texture = texture;
+}
+
 void set_colour(uint32_t colour) {
   batch_colour = colour & 0xFFFFFFu;
   batch_colour_set = true;
@@ -151,7 +191,11 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
   float xs = fs.width, ys = fs.height;
   int32_t p = 0;
   const float iw = float(1.0 / F->atlas_width), ih = float(1.0 / F->atlas_height);
-  if (!probe) set_colour(colour);
+  if (!probe) {
+    set_colour(colour);
+    bind_atlas(F->texture);
+  }
+  const size_t first_corner = batch.size();
   // A wrap moves one cell height plus a pixel; false when it passes bottom.
   auto new_line = [&]() {
     y = (y + 1.0f) + float(B->max_height) * ys;
@@ -226,6 +270,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     // Character wrap; nothing left to draw at the end of the text.
     if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
   }
+  if (!probe) batch_text_done(first_corner);
   font_select(FontSpec{fs.base, fs.width, fs.height, fs.skew, fs.boldness, fs.loaded_glyphs, fs.reserved});
   return y;
 }
@@ -256,6 +301,7 @@ float width_of(const unsigned char* q, const unsigned char* end) {
 }  // namespace
 
 uint64_t text_glyphs_drawn = 0;
+bool text_batching = true;
 
 bool text_fits(const char* text, float x, float y, float right, const TextBox* keep_out, int keep_outs) {
   if (!text) text = NULL_TEXT;
@@ -274,6 +320,7 @@ bool text_fits_wrapped(const char* text, float x, float y, float right, float bo
 }
 
 void text_begin() {
+  if (bracket_depth++ > 0) return;
   glPushAttrib(GL_TRANSFORM_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
   glPushMatrix();
   glLoadIdentity();
@@ -285,6 +332,7 @@ void text_begin() {
   const double H = window_height;
   const int32_t half = window_height / 2;
   glOrtho(vp[0], vp[0] + vp[2], H - vp[1], H - (vp[1] + vp[3]), half, -half);
+  view_box = TextBox{float(vp[0]), float(H - (vp[1] + vp[3])), float(vp[0] + vp[2]), float(H - vp[1])};
   glMatrixMode(GL_MODELVIEW);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -293,13 +341,16 @@ void text_begin() {
   // Glyphs lighten what lies below; transparent texels (0, 0, 0, 0) leave it.
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_COLOR);
   glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, current_font ? current_font->texture : 0);
+  bracket_texture = current_font ? current_font->texture : 0;
+  glBindTexture(GL_TEXTURE_2D, bracket_texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   batch.clear();
   batch_colour_set = false;
 }
 
 void text_end() {
+  if (bracket_depth <= 0) return;
+  if (--bracket_depth > 0) return;
   batch_flush();
   glMatrixMode(GL_PROJECTION);
   glPopMatrix();
@@ -324,11 +375,16 @@ float text_width(const char* text) {
 void text_draw(const char* text, uint32_t colour, float x, float y) {
   if (!text) text = NULL_TEXT;
   if (!*text) return;
+  text_begin();
   draw(bytes(text), colour, x, y, 0.0f, 0.0f);
+  text_end();
 }
 
 float text_draw_wrapped(const char* text, uint32_t colour, float x, float y, float right, float bottom) {
   if (!text) text = NULL_TEXT;
   if (!*text) return y;
-  return draw(bytes(text), colour, x, y, right, bottom);
+  text_begin();
+  const float end = draw(bytes(text), colour, x, y, right, bottom);
+  text_end();
+  return end;
 }

@@ -7,14 +7,21 @@
 
 // Brackets drawing: pushes the GL state, sets the pixel projection, blending
 // and the current font's atlas, and opens the batch of quads; text_end draws
-// the batch as one vertex array and restores the state.
+// the batch as one vertex array and restores the state. Brackets nest: only
+// the outermost pair touches GL, so a run of texts with nothing else drawn
+// between them (a frame's labels, the overlay) is one array whatever its
+// parts bracket themselves. Inside one draw call GL blends the quads in
+// order, so the pixels are those of drawing each text on its own (a text
+// crossing the window's edge keeps an array of its own: see draw.cpp);
+// nothing but texts may be drawn inside a bracket.
 void text_begin();
 void text_end();
 
 // Width in pixels of a marked-up text (null measures "NULL?"). No GL calls.
 float text_width(const char* text);
 
-// Draws text with the pen at (x, y) in colour 0xRRGGBB (null draws "NULL?").
+// Draws text with the pen at (x, y) in colour 0xRRGGBB (null draws "NULL?");
+// outside a bracket it brackets itself.
 void text_draw(const char* text, uint32_t colour, float x, float y);
 
 // One text on its own: text_begin, text_draw, text_end.
@@ -34,6 +41,10 @@ bool text_fits(const char* text, float x, float y, float right, const TextBox* k
 // whole text, not stopping at bottom, with every glyph's rows inside keep_in
 // (an empty box: anywhere).
 bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in);
+
+// While false (tests), every text is drawn as an array of its own, as each
+// was before texts shared arrays: the pictures must be the same either way.
+extern bool text_batching;
 
 // Glyphs drawn since the start of the run (quads put in a batch), for the
 // benchmarks' per-frame figure.

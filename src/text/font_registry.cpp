@@ -16,6 +16,54 @@
 namespace {
 
 uint32_t registry_count() { return font_registry.data ? font_registry.count : 0; }
+
+// ---- the chosen variants ----
+// font_variant's answer depends on the spec and the registry alone, and the
+// text drawing asks for it at every change of script size: the last answers
+// are kept, keyed by the spec, while the registry stays as it was. Records are
+// appended outside this file too (a new count) and removed only here (a new
+// generation); a record's spec is set before anything asks for it.
+constexpr int CHOSEN_SLOTS = 16;
+struct Chosen {
+  FontSpec spec;
+  BitmapFont* font;
+};
+Chosen chosen_slots[CHOSEN_SLOTS];
+int chosen_count = 0, chosen_next = 0;
+uint32_t registry_generation = 0;
+uint32_t chosen_generation = 0, chosen_registry_count = 0;
+const void* chosen_registry_data = nullptr;
+
+// Drops the kept answers when the registry has changed since they were kept.
+void chosen_check() {
+  if (chosen_generation == registry_generation && chosen_registry_count == registry_count() &&
+      chosen_registry_data == font_registry.data)
+    return;
+  chosen_count = chosen_next = 0;
+  chosen_generation = registry_generation;
+  chosen_registry_count = registry_count();
+  chosen_registry_data = font_registry.data;
+}
+
+BitmapFont* chosen_find(const FontSpec& s) {
+  chosen_check();
+  for (int i = 0; i < chosen_count; i++)
+    if (std::memcmp(&chosen_slots[i].spec, &s, sizeof s) == 0) return chosen_slots[i].font;
+  return nullptr;
+}
+
+void chosen_keep(const FontSpec& s, BitmapFont* f) {
+  chosen_check();
+  chosen_slots[chosen_next] = Chosen{s, f};
+  chosen_next = (chosen_next + 1) % CHOSEN_SLOTS;
+  if (chosen_count < CHOSEN_SLOTS) chosen_count++;
+}
+
+// Every removal from the registry goes through here.
+void registry_remove(uint32_t i) {
+  GrowArray_remove_unordered(&font_registry, i);
+  registry_generation++;
+}
 BitmapFont* registry_at(uint32_t i) { return GrowArray_at<BitmapFont*>(&font_registry, i); }
 
 void registry_append(BitmapFont* f) {
@@ -250,7 +298,12 @@ void append_suffix(char** name, const char* key, float v) {
 
 }  // namespace
 
-BitmapFont* font_variant(FontSpec s) {
+namespace {
+
+// The best scoring record or a new variant; *keep turns false when there is
+// nothing to derive from and the current font stands in.
+BitmapFont* variant_scored(FontSpec s, bool* keep) {
+  *keep = true;
   float best = 0.0f, src_score = -1e20f;
   BitmapFont* chosen = nullptr;
   BitmapFont* source = s.base;
@@ -267,7 +320,10 @@ BitmapFont* font_variant(FontSpec s) {
     }
   }
   if (chosen) return chosen;
-  if (!source) return current_font;  // nothing to derive from: no base and no loaded font
+  if (!source) {  // nothing to derive from: no base and no loaded font
+    *keep = false;
+    return current_font;
+  }
   BitmapFont* v = font_clone(source->spec.base);
   v->spec = FontSpec{s.base, s.width, s.height, s.skew, s.boldness, 0, 0};
   if (s.width != 1.0f) append_suffix(&v->name, "width", s.width);
@@ -282,6 +338,16 @@ BitmapFont* font_variant(FontSpec s) {
   return v;
 }
 
+}  // namespace
+
+BitmapFont* font_variant(FontSpec s) {
+  if (BitmapFont* kept = chosen_find(s)) return kept;
+  bool keep = false;
+  BitmapFont* found = variant_scored(s, &keep);
+  if (keep && found) chosen_keep(s, found);
+  return found;
+}
+
 void font_delete(BitmapFont* f) {
   bool shared = false;
   for (uint32_t i = registry_count(); i-- > 0;)
@@ -292,7 +358,7 @@ void font_delete(BitmapFont* f) {
   }
   for (uint32_t i = registry_count(); i-- > 0;)
     if (registry_at(i) == f) {
-      GrowArray_remove_unordered(&font_registry, i);
+      registry_remove(i);
       break;
     }
   const bool was_current = f == current_font;
@@ -377,7 +443,7 @@ void font_registry_clear() {
     }
     std::free(f->name);
     std::free(f);
-    GrowArray_remove_unordered(&font_registry, registry_count() - 1);
+    registry_remove(registry_count() - 1);
   }
   current_font = nullptr;
   current_spec = FONT_SPEC_DEFAULT;

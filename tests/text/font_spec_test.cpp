@@ -161,6 +161,26 @@ TEST_F(FontSpecs, VariantsAreReusedWithinFivePercent) {
   EXPECT_EQ(font_variant(parse("fullsize:scale=25px")), twin);
 }
 
+// Answers are kept per spec: a deleted record is never given again, even when
+// a new record brings the registry back to its old length.
+TEST_F(FontSpecs, KeptVariantsFollowDeletions) {
+  const FontSpec s26 = parse("fullsize:scale=26px");
+  BitmapFont* v25 = font_variant(parse("fullsize:scale=25px"));
+  ASSERT_EQ(font_variant(s26), v25);
+  const uint32_t count = font_registry.count;
+  font_delete(v25);
+  BitmapFont* v40 = font_clone(fullsize);
+  v40->spec.width = v40->spec.height = parse("fullsize:scale=40px").height;
+  v40->spec.loaded_glyphs = 0;
+  ASSERT_EQ(font_registry.count, count) << "one record out, one in";
+  BitmapFont* got = font_variant(s26);
+  bool registered = false;
+  for (uint32_t i = 0; i < font_registry.count; i++) registered = registered || GrowArray_at<BitmapFont*>(&font_registry, i) == got;
+  EXPECT_TRUE(registered);
+  EXPECT_NE(got, v40);
+  EXPECT_FLOAT_EQ(got->spec.height, s26.height) << "built anew for 26 px";
+}
+
 TEST_F(FontSpecs, SelectAndSelectNamed) {
   FontSpec s = parse("fullsize:scale=25px");
   font_select(s);
