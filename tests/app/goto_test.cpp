@@ -244,7 +244,7 @@ TEST_F(GotoFrames, TypedOrdinalFliesThereWithinTwoSeconds) {
   EXPECT_LT(max_jump, 0.1 * window_width);
   EXPECT_LT(max_step, 0.6) << "no frame zooms by more than e^0.6";
   EXPECT_TRUE(same(app.left_x, want_l) && same(app.right_x, want_r)) << "the flight ends in the end view";
-  EXPECT_NEAR(screen_x(target, app.left_x, app.right_x), window_width / 2, 1e-3);
+  EXPECT_NEAR(screen_x(target, app.left_x, app.right_x), window_width / 2 + FOCUS_MEASURE_OFFSET, 1e-3);
   EXPECT_GE(labels_left_of_centre(&app, target), 5);
   char* copied = travel_copy_text(&app);
   ASSERT_NE(copied, nullptr);
@@ -280,7 +280,7 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
     Ord t = parse(c.text);
     LongReal l, r;
     ASSERT_TRUE(flight_final_view(t, window_width, font_line_height, &l, &r)) << c.text;
-    EXPECT_NEAR(screen_x(t, l, r), window_width / 2, 1e-3) << c.text;
+    EXPECT_NEAR(screen_x(t, l, r), window_width / 2 + FOCUS_MEASURE_OFFSET, 1e-3) << c.text;
     LongReal_free(app.left_x);
     LongReal_free(app.right_x);
     app.left_x = l;
@@ -288,7 +288,7 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
     frame();
     if (Ord_issucc(t)) {
       Ord p = Ord_pred(t);
-      EXPECT_NEAR(window_width / 2 - screen_x(p, l, r), window_width / 3.0, 0.01) << c.text;
+      EXPECT_NEAR(screen_x(t, l, r) - screen_x(p, l, r), window_width / 3.0, 0.01) << c.text;
       Ord_freetop(p);
     } else if (t.count) {
       EXPECT_GE(labels_left_of_centre(&app, t), 5) << c.text;
@@ -318,7 +318,7 @@ TEST_F(GotoFrames, NarrowWindowsStillPlaceTheTarget) {
       Ord t = parse(text);
       LongReal l, r;
       ASSERT_TRUE(flight_final_view(t, width, 25, &l, &r)) << text << " at width " << width;
-      EXPECT_NEAR(screen_x(t, l, r), width / 2, 1e-3) << text << " at width " << width;
+      EXPECT_NEAR(screen_x(t, l, r), width / 2 + FOCUS_MEASURE_OFFSET, 1e-3) << text << " at width " << width;
       for (LongReal x : {l, r}) LongReal_free(x);
       Ord_free(t);
     }
@@ -546,7 +546,7 @@ struct Placed {
       LongReal_free(span);
       LongReal x;
       if (locate_ordinal(t, l, right, &x, 1u << 16)) {
-        r->centred += std::fabs(flight_to_double(x) - 432.0) < 1e-3;
+        r->centred += std::fabs(flight_to_double(x) - (432.0 + FOCUS_MEASURE_OFFSET)) < 1e-3;
         LongReal_free(x);
       }
       LongReal_free(l);
