@@ -54,10 +54,7 @@ constexpr double MEASURE_ZOOM = 27.631021115928547;  // ln 1e12
 // Coefficients and naturals above this lie far beyond the wall; locating them
 // would expand sequences of that many elements.
 constexpr uint32_t MAX_COEF = 100000;
-// The descent to an ordinal may pass many levels in deep views: the line has
-// no zoom limit but the counting wall within one interval, and ordinals deep
-// in nesting lie far below 10^154 of zoom without meeting it.
-constexpr uint32_t LOCATE_DEPTH = 1u << 16;
+constexpr uint32_t LOCATE_DEPTH = FLIGHT_LOCATE_DEPTH;
 constexpr double SUCCESSOR_SHARE = 1.0 / 3.0;  // successor and predecessor a third of the width apart
 
 constexpr double LN_10 = 2.302585092994046;

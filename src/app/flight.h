@@ -10,6 +10,11 @@
 
 struct AppState;
 
+// The descent to an ordinal may pass many levels in deep views: the line has
+// no zoom limit but the counting wall within one interval, and ordinals deep
+// in nesting lie far below 10^154 of zoom without meeting it.
+constexpr uint32_t FLIGHT_LOCATE_DEPTH = 1u << 16;
+
 // Longest flight, seconds of frame time (dt), whatever the depth.
 constexpr double FLIGHT_MAX_SECONDS = 1.8;
 
