@@ -58,7 +58,7 @@ TEST_P(DeepPicture, MatchesTheWindowFrameColdAndKept) {
   AppState app;
   app_start(&app);
   std::string where;
-  ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &where)) << where;
+  ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &where, FOCUS_MEASURE_OFFSET)) << where;
 
   // Two frames: the first expands everything, the second draws from the kept
   // expansions, as a picture.
