@@ -22,6 +22,7 @@
 #include "ordinal/arith.h"
 #include "ordinal/fundseq.h"
 #include "platform/window.h"
+#include "plot/focus.h"
 #include "plot/locate.h"
 #include "plot/segment.h"
 #include "text/font.h"
@@ -53,10 +54,7 @@ constexpr double MEASURE_ZOOM = 27.631021115928547;  // ln 1e12
 // Coefficients and naturals above this lie far beyond the wall; locating them
 // would expand sequences of that many elements.
 constexpr uint32_t MAX_COEF = 100000;
-// The descent to an ordinal may pass many levels in deep views: the line has
-// no zoom limit but the counting wall within one interval, and ordinals deep
-// in nesting lie far below 10^154 of zoom without meeting it.
-constexpr uint32_t LOCATE_DEPTH = 1u << 16;
+constexpr uint32_t LOCATE_DEPTH = FLIGHT_LOCATE_DEPTH;
 constexpr double SUCCESSOR_SHARE = 1.0 / 3.0;  // successor and predecessor a third of the width apart
 
 constexpr double LN_10 = 2.302585092994046;
@@ -302,8 +300,8 @@ struct Placing {
   double half;
 };
 
-// Moves both ends by one exact shift so that the target lies on the centre line.
-bool recentre(Placing* p) {
+// Moves both ends by one exact shift so that the target lies at screen x `at`.
+bool recentre_at(Placing* p, double at) {
   LongReal x;
   if (!locate_ordinal(p->target, p->left, p->right, &x, LOCATE_DEPTH)) return false;
   LongReal zero = LongReal_fromdouble(0.0);
@@ -312,12 +310,15 @@ bool recentre(Placing* p) {
   LongReal_free(x);
   for (LongReal* end : {&p->left, &p->right}) {
     LongReal moved = LongReal_lincomb(*end, shift, 1.0, 1.0);
-    replace(end, plus_double(moved, p->half));
+    replace(end, plus_double(moved, at));
     LongReal_free(moved);
   }
   LongReal_free(shift);
   return true;
 }
+
+// The target on the centre line, where the zoom is measured and applied.
+bool recentre(Placing* p) { return recentre_at(p, p->half); }
 
 // Zooms by e^z about the centre line, then puts the target back on it exactly.
 bool zoom(Placing* p, double z) {
@@ -447,6 +448,10 @@ int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal*
     const double room = p.half - line_height / 4;  // a label's text starts L/4 left of its ordinal
     ok = place_limit(&p, m, room);
   }
+  // Last, half a pixel to the right, where the read-out measures from: on the
+  // centre line itself the start of a leaf narrower than a pixel just right of
+  // the target (its successor's) would be the nearer one.
+  ok = ok && recentre_at(&p, p.half + FOCUS_MEASURE_OFFSET);
   if (!ok) {
     LongReal_free(p.left);
     LongReal_free(p.right);

@@ -10,6 +10,11 @@
 
 struct AppState;
 
+// The descent to an ordinal may pass many levels in deep views: the line has
+// no zoom limit but the counting wall within one interval, and ordinals deep
+// in nesting lie far below 10^154 of zoom without meeting it.
+constexpr uint32_t FLIGHT_LOCATE_DEPTH = 1u << 16;
+
 // Longest flight, seconds of frame time (dt), whatever the depth.
 constexpr double FLIGHT_MAX_SECONDS = 1.8;
 
@@ -37,10 +42,12 @@ void flight_path_free(FlightPath* path);
 
 // The view a flight to `target` (0 <= target <= psi_0(I)) ends in, for a window
 // `width` wide whose "normal" font has line height `line_height`: the target
-// on the centre line, zoomed in until at least five elements of its
-// fundamental sequence carry labels left of it on screen (for a successor:
-// until it and its predecessor are a third of the width apart; 0 sits at the
-// centre at the home zoom). Nothing is flown. Returns 0 if the target cannot
+// at the centre, zoomed in until at least five elements of its fundamental
+// sequence carry labels left of it on screen (for a successor: until it and its
+// predecessor are a third of the width apart; 0 sits at the centre at the home
+// zoom). The centre is where the focus read-out measures from, half a pixel
+// right of the centre line (width/2 + FOCUS_MEASURE_OFFSET), so that the
+// read-out shows the target. Nothing is flown. Returns 0 if the target cannot
 // be placed (flight_beyond_zoom_limit tells whether it lies beyond the zoom
 // limit of the line).
 [[nodiscard]] int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left,

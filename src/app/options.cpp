@@ -12,6 +12,7 @@
 #include "calc/parse.h"
 #include "core/growarray.h"
 #include "platform/window.h"
+#include "plot/focus.h"
 #include "plot/locate.h"
 #include "plot/segment.h"
 #include "text/font.h"
@@ -387,8 +388,11 @@ bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_siz
     } else {
       LongReal left{}, right{};
       bool ok = true;
+      // With a zoom the target's start goes where the read-out measures
+      // from, as a flight's end view puts it, so that the read-out shows it.
       if (o.has_zoom)
-        ok = locate_view(o.goto_target, window_width, o.zoom_decades, 0.0, &left, &right) != 0;
+        ok = locate_view(o.goto_target, window_width, o.zoom_decades, FOCUS_MEASURE_OFFSET, &left, &right,
+                         FLIGHT_LOCATE_DEPTH) != 0;
       else
         ok = options_goto_view(o.goto_target, window_width, window_height, &left, &right);
       if (!ok) {

@@ -20,6 +20,12 @@ constexpr uint32_t FOCUS_GAP_COLOUR = 0x808080;  // the read-out in a gap
 constexpr int32_t FOCUS_MAX_LINES = 3;
 FitPlace focus_readout_place(float cx, int32_t W, int32_t H, float rows_top);
 
+// The focus run's column is [cx, cx + 1]; focusleaf measures every start's
+// distance from its middle, cx + FOCUS_MEASURE_OFFSET. A view meant to show an
+// ordinal in the read-out puts its start there: at cx itself the start of the
+// next leaf, when that leaf lies within the column, is the nearer one.
+constexpr double FOCUS_MEASURE_OFFSET = 0.5;
+
 void focusleaf(Segment seg);
 void drawfocus(float cx, Segment view);
 // The ordinal the read-out shows for this view and centre (nearest start, or

@@ -77,9 +77,9 @@ int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t
 
 }  // namespace
 
-int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at) {
+int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at, uint32_t max_depth) {
   LongReal pos;
-  if (!locate_ordinal(target, *left_x, *right_x, &pos)) return 0;
+  if (!locate_ordinal(target, *left_x, *right_x, &pos, max_depth)) return 0;
   LongReal want = LongReal_fromdouble(at);
   LongReal shift = LongReal_lincomb(want, pos, 1.0, -1.0);
   for (LongReal* end : {left_x, right_x}) {
@@ -111,12 +111,13 @@ int locate_beyond_wall(Ord target, uint32_t max_depth) {
   return wall ? 1 : 0;
 }
 
-int locate_view(Ord target, int32_t width, double decades, double offset, LongReal* left_x, LongReal* right_x) {
+int locate_view(Ord target, int32_t width, double decades, double offset, LongReal* left_x, LongReal* right_x,
+                uint32_t max_depth) {
   *left_x = LongReal_fromdouble(HOME_LEFT * width);
   *right_x = LongReal_fromdouble(HOME_RIGHT * width);
   const double centre = width / 2;
   const double at = centre + offset;
-  int ok = locate_recentre(target, left_x, right_x, at);
+  int ok = locate_recentre(target, left_x, right_x, at, max_depth);
   for (double left = decades * std::log(10.0); ok && left > 1e-12;) {
     const double g = std::fmin(std::exp(left), VIEW_STEP);
     left -= std::log(g);
@@ -128,7 +129,7 @@ int locate_view(Ord target, int32_t width, double decades, double offset, LongRe
       *end = moved;
     }
     LongReal_free(k);
-    ok = locate_recentre(target, left_x, right_x, at);
+    ok = locate_recentre(target, left_x, right_x, at, max_depth);
   }
   return ok;
 }

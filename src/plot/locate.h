@@ -21,10 +21,11 @@
 // Line ends whose zoom is 10^decades times that of the home view (0.1 W to
 // 0.9 W) and on which `target` lies at width/2 + offset pixels. The ends are
 // zoomed in steps and re-centred after each, so rounding never grows with the
-// zoom. Returns 0 when the target cannot be located.
+// zoom. Returns 0 when the target cannot be located within max_depth expansions.
 [[nodiscard]] int locate_view(Ord target, int32_t width, double decades, double offset, LongReal* left_x,
-                              LongReal* right_x);
+                              LongReal* right_x, uint32_t max_depth = 64);
 
 // Moves both ends by one exact shift so that `target` lies at screen x `at`.
-[[nodiscard]] int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at);
+[[nodiscard]] int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at,
+                                  uint32_t max_depth = 64);
 

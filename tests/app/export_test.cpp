@@ -15,6 +15,7 @@
 #include "ordinal/ord.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "plot/focus.h"
 #include "plot/locate.h"
 #include "support/app_view.h"
 #include "support/gl_env.h"
@@ -57,7 +58,7 @@ TEST_P(DeepPicture, MatchesTheWindowFrameColdAndKept) {
   AppState app;
   app_start(&app);
   std::string where;
-  ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &where)) << where;
+  ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &where, FOCUS_MEASURE_OFFSET)) << where;
 
   // Two frames: the first expands everything, the second draws from the kept
   // expansions, as a picture.
@@ -167,7 +168,7 @@ TEST(Options, GotoPutsTheOrdinalUnderTheCentreLine) {
   LongReal left, right, x;
   ASSERT_TRUE(options_goto_view(parsed.value, 864, 648, &left, &right));
   ASSERT_TRUE(locate_ordinal(parsed.value, left, right, &x));
-  EXPECT_NEAR(LongReal_asdouble(x), 432.0, 1e-3);
+  EXPECT_NEAR(LongReal_asdouble(x), 432.0 + FOCUS_MEASURE_OFFSET, 1e-3);
   // Starting there and flying there end on the same view.
   LongReal fl, fr;
   font_refresh_named(648);

@@ -17,21 +17,25 @@
 #include "app/app.h"
 #include "app/flight.h"
 #include "app/goto_box.h"
+#include "app/options.h"
 #include "app/overlay.h"
 #include "app/travel.h"
 #include "calc/parse.h"
 #include "core/bigstack.h"
 #include "ordinal/arith.h"
 #include "ordinal/fundseq.h"
+#include "ordinal/markup.h"
 #include "platform/input.h"
 #include "platform/text_input.h"
 #include "platform/window.h"
 #include "plot/focus.h"
+#include "plot/labels.h"
 #include "plot/locate.h"
 #include "plot/segment.h"
 #include "support/e2e.h"
 #include "support/fresh_dir.h"
 #include "support/gl_env.h"
+#include "support/picture.h"
 #include "support/script.h"
 #include "text/draw.h"
 #include "text/font.h"
@@ -244,7 +248,7 @@ TEST_F(GotoFrames, TypedOrdinalFliesThereWithinTwoSeconds) {
   EXPECT_LT(max_jump, 0.1 * window_width);
   EXPECT_LT(max_step, 0.6) << "no frame zooms by more than e^0.6";
   EXPECT_TRUE(same(app.left_x, want_l) && same(app.right_x, want_r)) << "the flight ends in the end view";
-  EXPECT_NEAR(screen_x(target, app.left_x, app.right_x), window_width / 2, 1e-3);
+  EXPECT_NEAR(screen_x(target, app.left_x, app.right_x), window_width / 2 + FOCUS_MEASURE_OFFSET, 1e-3);
   EXPECT_GE(labels_left_of_centre(&app, target), 5);
   char* copied = travel_copy_text(&app);
   ASSERT_NE(copied, nullptr);
@@ -280,7 +284,7 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
     Ord t = parse(c.text);
     LongReal l, r;
     ASSERT_TRUE(flight_final_view(t, window_width, font_line_height, &l, &r)) << c.text;
-    EXPECT_NEAR(screen_x(t, l, r), window_width / 2, 1e-3) << c.text;
+    EXPECT_NEAR(screen_x(t, l, r), window_width / 2 + FOCUS_MEASURE_OFFSET, 1e-3) << c.text;
     LongReal_free(app.left_x);
     LongReal_free(app.right_x);
     app.left_x = l;
@@ -288,7 +292,7 @@ TEST_F(GotoFrames, EndViewsOfSuccessorsLimitsAndZero) {
     frame();
     if (Ord_issucc(t)) {
       Ord p = Ord_pred(t);
-      EXPECT_NEAR(window_width / 2 - screen_x(p, l, r), window_width / 3.0, 0.01) << c.text;
+      EXPECT_NEAR(screen_x(t, l, r) - screen_x(p, l, r), window_width / 3.0, 0.01) << c.text;
       Ord_freetop(p);
     } else if (t.count) {
       EXPECT_GE(labels_left_of_centre(&app, t), 5) << c.text;
@@ -318,7 +322,7 @@ TEST_F(GotoFrames, NarrowWindowsStillPlaceTheTarget) {
       Ord t = parse(text);
       LongReal l, r;
       ASSERT_TRUE(flight_final_view(t, width, 25, &l, &r)) << text << " at width " << width;
-      EXPECT_NEAR(screen_x(t, l, r), width / 2, 1e-3) << text << " at width " << width;
+      EXPECT_NEAR(screen_x(t, l, r), width / 2 + FOCUS_MEASURE_OFFSET, 1e-3) << text << " at width " << width;
       for (LongReal x : {l, r}) LongReal_free(x);
       Ord_free(t);
     }
@@ -546,7 +550,7 @@ struct Placed {
       LongReal_free(span);
       LongReal x;
       if (locate_ordinal(t, l, right, &x, 1u << 16)) {
-        r->centred += std::fabs(flight_to_double(x) - 432.0) < 1e-3;
+        r->centred += std::fabs(flight_to_double(x) - (432.0 + FOCUS_MEASURE_OFFSET)) < 1e-3;
         LongReal_free(x);
       }
       LongReal_free(l);
@@ -633,6 +637,166 @@ TEST_F(GotoFrames, CopiesTheCompactFormOfLongTextsAndTheWholeOnAsked) {
   std::free(a);
   std::free(b);
   Ord_free(t);
+}
+
+}  // namespace
+
+namespace {
+
+// The read-out of an end view names the target itself, not the start of the
+// leaf after it: the flight's end view (which `ordline --goto` opens on) and
+// `--goto` with `--zoom` at and beyond that view's zoom, for the named
+// ordinals, 0, successors and random descents from psi_0(I), deep nests among
+// them (with --zoom only the named and the short ones). Below the end view's zoom a target may still lie inside a leaf
+// narrower than a pixel, where no view's read-out can name it.
+struct ReadoutCheck {
+  AppState* app;
+  std::vector<Ord> targets;
+  std::vector<std::string> wrong;
+  size_t zoomed = 0;  // the first targets are also checked with --zoom
+  int checked = 0, successors = 0, past_1e50 = 0;
+
+  bool shows(Ord t) {
+    bool found = false;
+    Segment v = app->view;
+    v.lo = app->left_x;
+    v.hi = app->right_x;
+    Ord shown = focus_readout_ordinal(float(window_width / 2), v, &found);
+    const bool ok = found && Ord_compare(shown, t) == 0;
+    Ord_free(shown);
+    return ok;
+  }
+  void note(Ord t, const char* how, double decades) {
+    char* text = Ord_markup(t, ORD_DEFAULT_ROW);
+    wrong.push_back(std::string(how) + " at 1e" + std::to_string(decades) + ": " + std::string(text).substr(0, 200));
+    std::free(text);
+  }
+  static void run(void* p) {
+    ReadoutCheck* c = static_cast<ReadoutCheck*>(p);
+    for (size_t k = 0; k < c->targets.size(); k++) {
+      Ord t = c->targets[k];
+      AppOptions o;
+      o.has_goto = true;
+      o.goto_target = Ord_copy(t);
+      char why[256] = "";
+      if (!options_apply(o, c->app, why, sizeof why)) {
+        c->note(t, why, 0);
+        options_release(&o);
+        continue;
+      }
+      LongReal span = LongReal_lincomb(c->app->right_x, c->app->left_x, 1.0, -1.0);
+      const double decades = (flight_log_abs(span) - std::log(c->app->minspan)) / std::log(10.0);
+      LongReal_free(span);
+      c->checked++;
+      c->successors += Ord_issucc(t);
+      c->past_1e50 += decades > 50;
+      if (!c->shows(t)) c->note(t, "--goto", decades);
+      o.has_zoom = true;
+      for (double extra : {0.0, 1.0, 3.0}) {
+        if (k >= c->zoomed) break;
+        o.zoom_decades = decades + extra;
+        if (!options_apply(o, c->app, why, sizeof why) || !c->shows(t)) c->note(t, "--goto --zoom", o.zoom_decades);
+      }
+      options_release(&o);
+    }
+  }
+};
+
+TEST_F(GotoFrames, EndViewsShowTheTargetInTheReadOut) {
+  FreshDir logs;  // a target near the counting wall logs its warning
+  ReadoutCheck c{&app, {}, {}};
+  for (const NamedOrdinal& n : namedordinals) c.targets.push_back(parse(n.notation));
+  for (const char* text : {"0", "1", "omega", "psi_{0}(Omega_{2})+1", "psi_{0}(psi_{1}(psi_{1}(Omega)))+1",
+                           "psi_{0}(psi_{1}(psi_{1}(Omega)))+omega"})
+    c.targets.push_back(parse(text));
+  c.zoomed = c.targets.size();
+  // Descents through the first elements of each sequence, stopped at random
+  // depths; a successor met on the way is a target as it is.
+  struct Descents {
+    std::vector<Ord>* out;
+    static void make(void* p) {
+      std::vector<Ord>* out = static_cast<Descents*>(p)->out;
+      for (uint32_t seed = 10; seed < 18; seed++) {
+        std::mt19937 rng(seed);
+        Ord cur = parse("psi_{0}(I)");
+        const int stop = 1 + int(rng() % 120);
+        for (int k = 0; k < stop && cur.count; k++) {
+          const uint32_t n = 2 + rng() % 8;
+          FundSeq s = segment_fetch(cur, n);
+          Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
+          FundSeq_free(s);
+          Ord_free(cur);
+          cur = next;
+          if (k % 25 == 4 || k == stop - 1) out->push_back(Ord_copy(cur));
+          if (Ord_issucc(cur)) {
+            Ord limit = Ord_copy(Ord{cur.count - 1, cur.terms});
+            Ord_free(cur);
+            cur = limit;
+          }
+        }
+        Ord_free(cur);
+      }
+    }
+  } descents{&c.targets};
+  run_with_big_stack(Descents::make, &descents);
+  DeepTargets deep;  // past 10^160 of zoom
+  run_with_big_stack(DeepTargets::make, &deep);
+  for (Ord t : deep.ords) c.targets.push_back(t);
+  run_with_big_stack(ReadoutCheck::run, &c);
+  EXPECT_EQ(c.checked, int(c.targets.size())) << "every target is placed";
+  EXPECT_GE(c.successors, 4);
+  EXPECT_GE(c.past_1e50, 4);
+  for (const std::string& w : c.wrong) ADD_FAILURE() << "the read-out is not the target: " << w;
+
+  // A flight flown frame by frame ends on the same view: the read-out there
+  // names each named ordinal.
+  for (size_t k = 0; k < 8; k++) {
+    ASSERT_TRUE(travel_goto(&app, c.targets[k])) << namedordinals[k].notation;
+    fly();
+    EXPECT_TRUE(c.shows(c.targets[k])) << "after the flight to " << namedordinals[k].notation;
+  }
+  for (Ord t : c.targets) Ord_free(t);
+}
+
+// `ordline --png --goto` the Feferman-Schutte ordinal: the read-out in the
+// picture is as wide as the ordinal's own text, not as that of its successor.
+TEST(GotoPicture, TheReadOutOfAGotoPictureIsTheTarget) {
+  const int W = 864, H = 648;
+  const std::string dir = picture_dir();
+  std::string err;
+  const char* text = "psi_{0}(psi_{1}(psi_{1}(Omega)))";
+  ASSERT_EQ(ordline_headless({"--png", dir + "/goto.png", "--goto", text}, dir, &err), 0) << err;
+  const Screenshot pic = picture_load(dir + "/goto.png");
+  ASSERT_EQ(pic.width, W);
+  ASSERT_EQ(pic.height, H);
+  ASSERT_TRUE(test_gl_fonts(H));
+  const int L = int(font_line_height);
+  Ord t = parse(text);
+  Ord next = parse("psi_{0}(psi_{1}(psi_{1}(Omega)))+1");
+  font_select_named("bigger");
+  auto width_of = [](Ord o) {
+    char* shown = Ord_display(o, ORD_DEFAULT_ROW);
+    const int w = int(text_width(shown));
+    std::free(shown);
+    return w;
+  };
+  const int want = width_of(t), successor = width_of(next);
+  font_select_named("normal");
+  ASSERT_GT(successor - 24, want) << "the two read-outs tell apart";
+  int x0 = W, x1 = -1;
+  for (int y = int(0.78 * H); y < H - 4 * L; y++)
+    for (int x = W / 10; x < W / 2; x++)
+      if (pic.count_lit(x, y, x + 1, y + 1)) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+      }
+  EXPECT_NEAR(x0, W / 8 + 2, 6) << "the read-out starts at W/8";
+  // The measured width lacks the advance after the last glyph.
+  EXPECT_LE(x1 - x0, want) << "as wide as the target's text";
+  EXPECT_GE(x1 - x0, want - 24);
+  EXPECT_LT(x1 - x0, successor - 24) << "narrower than its successor's";
+  for (Ord o : {t, next}) Ord_free(o);
+  picture_dir_remove(dir);
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include "plot/locate.h"
 #include "support/gl_env.h"
 
-bool test_app_view(AppState* app, const char* ordinal, double decades, std::string* why) {
+bool test_app_view(AppState* app, const char* ordinal, double decades, std::string* why, double offset) {
   CalcParse parsed = calc_parse(ordinal, std::strlen(ordinal));
   if (!parsed.ok) {
     *why = parsed.message;
     return false;
   }
   LongReal left, right;
-  const bool placed = locate_view(parsed.value, window_width, decades, 0.0, &left, &right) != 0;
+  const bool placed = locate_view(parsed.value, window_width, decades, offset, &left, &right, 1u << 16) != 0;
   Ord_free(parsed.value);
   if (!placed) {
     *why = "the ordinal cannot be located";

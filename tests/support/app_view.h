@@ -8,10 +8,11 @@
 
 #include "app/app.h"
 
-// Puts `ordinal` (as ordline-calc reads it) under the centre line of app's
-// line at a zoom of 10^decades over the home view. False, with the reason in
+// Puts `ordinal` (as ordline-calc reads it) `offset` pixels right of the centre
+// line of app's line at a zoom of 10^decades over the home view (`ordline
+// --goto --zoom` puts it at FOCUS_MEASURE_OFFSET). False, with the reason in
 // *why, when it does not parse or cannot be placed.
-bool test_app_view(AppState* app, const char* ordinal, double decades, std::string* why);
+bool test_app_view(AppState* app, const char* ordinal, double decades, std::string* why, double offset = 0.0);
 
 // One frame of app (the back buffer cleared first), read back with row 0 at
 // the top.
