@@ -614,6 +614,19 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     far = CUT_FAR * w;
     near = 1.0 - far;
   }
+  // Past some 14,000 first pieces in a row the first piece's share rounds to
+  // nothing at the coefficients' four decimals: the first piece would be the
+  // whole interval again, under ever smaller uppers, without end (deep views
+  // far past a target's end view ran out of stack so). Such an interval is a
+  // leaf, as one at the depth limit.
+  if (LongReal_coef(far) == 0) {
+    drop_cuts(base);
+    LongReal_free(stop);
+    if (!node) plain_free(s, &region);
+    leaf(callback, seg, memo);
+    segment_depth--;
+    return;
+  }
   // c(0) = lo, c(1) = the first cut, c(j+1) = next_cut(c(j)). When the first cut
   // is the counting pass's p(1) (same coefficients to four decimals), every c(j)
   // is p(j) and the counted points serve as they are.

@@ -168,6 +168,34 @@ TEST_F(PlotFixture, FirstPieceFractions) {
   calls.clear();
 }
 
+// Behind a limit the first piece's share shrinks with every first piece in a
+// row; once it rounds to nothing the first piece would be the whole interval
+// again under a smaller upper, for as long as uppers last. The interval is a
+// leaf instead.
+TEST_F(PlotFixture, FirstPieceWithNoShareLeftIsALeaf) {
+  Ord up = keep(omega_sq());
+  for (uint32_t firstrun : {14000u, 30000u, 4000000u}) {
+    calls.clear();
+    Segment s = seg(0, 10000, Ord{}, up);
+    s.right = 1e6f;
+    segment(record, firstrun, s);
+    const bool share_left = LongReal_coef(0.701703829 * 2.0 / (double(firstrun) + 2)) != 0;
+    if (share_left) {
+      EXPECT_GT(calls.size(), 1u) << firstrun;
+    } else {
+      ASSERT_EQ(calls.size(), 1u) << firstrun;
+      EXPECT_EQ(calls[0].lo, 0);
+      EXPECT_EQ(calls[0].hi, 10000);
+      EXPECT_EQ(Ord_compare(calls[0].upper, up), 0);
+    }
+    for (Call& k : calls) {
+      Ord_free(k.lower);
+      Ord_free(k.upper);
+    }
+    calls.clear();
+  }
+}
+
 TEST_F(PlotFixture, ElementsAtOrBelowLowerAreSkipped) {
   depth_limit = 1;
   Ord w = keep(omega());
