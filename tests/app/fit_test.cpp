@@ -27,6 +27,7 @@
 #include "plot/notation.h"
 #include "plot/segment.h"
 #include "support/app_view.h"
+#include "support/descent.h"
 #include "support/e2e.h"
 #include "support/gl_env.h"
 #include "support/picture.h"
@@ -62,17 +63,7 @@ std::string deep_descent_text(uint32_t seed, int steps) {
         CalcParse top = calc_parse("psi_{0}(I)", 10);
         Ord cur = Ord_copy(top.value);
         for (int k = 0; k < j->steps; k++) {
-          const uint32_t n = 2 + rng() % 8;
-          FundSeq s = segment_fetch(cur, n);
-          Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
-          FundSeq_free(s);
-          Ord_free(cur);
-          if (Ord_issucc(next)) {
-            Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
-            Ord_free(next);
-            next = limit;
-          }
-          cur = next.count ? next : Ord_copy(top.value);
+          cur = descent_step(cur, top.value, rng);
         }
         char* t = Ord_markup(cur, TRAVEL_COPY_ROW);
         j->text = t;

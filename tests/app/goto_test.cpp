@@ -32,6 +32,7 @@
 #include "plot/labels.h"
 #include "plot/locate.h"
 #include "plot/segment.h"
+#include "support/descent.h"
 #include "support/e2e.h"
 #include "support/fresh_dir.h"
 #include "support/gl_env.h"
@@ -516,17 +517,7 @@ struct DeepTargets {
       CalcParse top = calc_parse("psi_{0}(I)", 10);
       Ord cur = Ord_copy(top.value);
       for (int k = 0; k <= 240; k++) {
-        const uint32_t n = 2 + rng() % 8;
-        FundSeq s = segment_fetch(cur, n);
-        Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
-        FundSeq_free(s);
-        Ord_free(cur);
-        if (Ord_issucc(next)) {
-          Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
-          Ord_free(next);
-          next = limit;
-        }
-        cur = next.count ? next : Ord_copy(top.value);
+        cur = descent_step(cur, top.value, rng);
         if (k == 120 || k == 180 || k == 240) d->ords.push_back(Ord_copy(cur));
       }
       Ord_free(cur);
@@ -721,12 +712,7 @@ TEST_F(GotoFrames, EndViewsShowTheTargetInTheReadOut) {
         Ord cur = parse("psi_{0}(I)");
         const int stop = 1 + int(rng() % 120);
         for (int k = 0; k < stop && cur.count; k++) {
-          const uint32_t n = 2 + rng() % 8;
-          FundSeq s = segment_fetch(cur, n);
-          Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
-          FundSeq_free(s);
-          Ord_free(cur);
-          cur = next;
+          cur = descent_pick(cur, rng);
           if (k % 25 == 4 || k == stop - 1) out->push_back(Ord_copy(cur));
           if (Ord_issucc(cur)) {
             Ord limit = Ord_copy(Ord{cur.count - 1, cur.terms});

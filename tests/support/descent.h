@@ -1,0 +1,15 @@
+// One step of the random descents the viewer's tests place and draw: from an
+// ordinal to a random one of the first few elements of its fundamental
+// sequence, continuing from the limit part of a successor, and from top again
+// at 0.
+#pragma once
+#include <cstdint>
+#include <random>
+
+#include "ordinal/ord.h"
+
+// Takes cur over and returns a random one of its first 2 to 9 elements, the
+// first (often 0) excepted, as a new copy.
+Ord descent_pick(Ord cur, std::mt19937& rng);
+// descent_pick, then the limit part of a successor, and top again at 0.
+Ord descent_step(Ord cur, Ord top, std::mt19937& rng);
