@@ -1,7 +1,7 @@
 // Bitmap fonts: the built-in packed glyph set, its unpacking, the glyph atlas
 // texture with mip levels, and the registry of loaded and derived fonts.
 // Owns font_registry, current_font and current_spec (font_line_height lives in
-// text_state.h) and the variants last chosen per spec; everything runs on the
+// text_state.h) and the variants last chosen per variant text asked for; everything runs on the
 // thread that owns the GL context.
 #pragma once
 #include <cstdint>

@@ -18,11 +18,11 @@ namespace {
 uint32_t registry_count() { return font_registry.data ? font_registry.count : 0; }
 
 // ---- the chosen variants ----
-// font_variant's answer depends on the spec and the registry alone, and the
-// text drawing asks for it at every change of script size: the last answers
-// are kept, keyed by the spec, while the registry stays as it was. Records are
+// font_variant's answer depends on the variant text asked for and on the registry alone:
+// the text drawing asks for it at every change of script size, so the last answers
+// are kept, keyed by that text, while the registry stays as it was. Records are
 // appended outside this file too (a new count) and removed only here (a new
-// generation); a record's spec is set before anything asks for it.
+// generation); a record's variant text is set before anything asks for it.
 constexpr int CHOSEN_SLOTS = 16;
 struct Chosen {
   FontSpec spec;

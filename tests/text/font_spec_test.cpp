@@ -161,7 +161,7 @@ TEST_F(FontSpecs, VariantsAreReusedWithinFivePercent) {
   EXPECT_EQ(font_variant(parse("fullsize:scale=25px")), twin);
 }
 
-// Answers are kept per spec: a deleted record is never given again, even when
+// Answers are kept per variant text asked for: a deleted record is never given again, even when
 // a new record brings the registry back to its old length.
 TEST_F(FontSpecs, KeptVariantsFollowDeletions) {
   const FontSpec s26 = parse("fullsize:scale=26px");
