@@ -8,7 +8,7 @@
 
 #include "app/app.h"
 #include "app/navigation.h"
-#include "ordinal/elide.h"
+#include "ordinal/brief.h"
 #include "ordinal/markup.h"
 #include "platform/input.h"
 #include "platform/text_input.h"
@@ -229,7 +229,7 @@ char* travel_copy_text(AppState* app, bool full_form) {
   Ord_free(o);
   const size_t n = std::strlen(text);
   if (full_form || n <= TRAVEL_COPY_FULL_MAX) return text;
-  const std::string compact = elide_compact(std::string_view(text, n));
+  const std::string compact = markup_brief(std::string_view(text, n));
   std::free(text);
   char* out = static_cast<char*>(std::malloc(compact.size() + 1));
   std::memcpy(out, compact.c_str(), compact.size() + 1);

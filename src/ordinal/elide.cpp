@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "ordinal/brief.h"
 
 namespace {
 
@@ -83,12 +82,6 @@ std::string apply(std::string_view t, const Cut& c, bool complete) {
 }
 
 }  // namespace
-
-std::string elide_compact(std::string_view plain) {
-  std::string brief = markup_brief(plain);
-  if (brief.size() >= plain.size()) return std::string(plain);
-  return brief;
-}
 
 std::string elide_cut(std::string_view plain, size_t head, bool complete) {
   if (complete && head >= plain.size()) return std::string(plain);

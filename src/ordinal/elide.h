@@ -13,11 +13,6 @@
 // letter, digit or script mark, so both markup passes pass it over.
 constexpr char ELIDE_MARK = '\x85';
 
-// The compact form of a plain text that Ord_markup wrote (repeated chains of
-// nesting steps written once with their count), or the text itself where that
-// is not shorter.
-std::string elide_compact(std::string_view plain);
-
 // The cut that keeps the text's beginning up to about `head` bytes: with G the
 // innermost group (between braces, brackets or parentheses, or the whole text)
 // holding byte position head, the ellipsis replaces the rest of G's content

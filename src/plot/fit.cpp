@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ordinal/brief.h"
 #include "ordinal/elide.h"
 #include "ordinal/markup.h"
 #include "text/markup_text.h"
@@ -87,7 +88,7 @@ void make(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row) {
 
 void make_compact(FitEntry* e) {
   if (e->complete) {
-    e->compact = elide_compact(e->plain);
+    e->compact = markup_brief(e->plain);
     // Where the compact form is the text itself, the whole text has been tried.
     if (e->compact != e->plain && e->compact.size() <= DISPLAY_MAX_PLAIN) e->compact_marked = heap_marked(e->compact);
   } else {

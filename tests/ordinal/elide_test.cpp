@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ord_helpers.h"
+#include "ordinal/brief.h"
 #include "ordinal/elide.h"
 #include "ordinal/fundseq.h"
 #include "text/markup_text.h"
@@ -158,7 +159,7 @@ TEST(OrdDisplay, TextsPastTheLimitAreLaidOutShortened) {
   std::string nest = "omega";
   for (int k = 0; k < 1500; k++) nest = "omega^{" + nest + "}";
   Ord tower = P(nest.c_str());
-  const std::string compact = elide_compact(nest);
+  const std::string compact = markup_brief(nest);
   EXPECT_LT(compact.size(), 100u) << compact;
   char* t = Ord_display(tower, ORD_DEFAULT_ROW);
   for (const char* p = t; *p; p += markup_step(p)) EXPECT_FALSE(*p == '^' || *p == '_');
