@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/limits.h"
 #include "longreal/longreal.h"
 #include "ordinal/ord.h"
 
 // A picture without --size: the window ordline opens on a 1920 x 1080 display.
 constexpr int32_t OPTIONS_DEFAULT_WIDTH = 864, OPTIONS_DEFAULT_HEIGHT = 648;
-// Deepest --zoom: far past the plotter's counting wall (about 10^154), beyond
-// which nothing more unfolds.
-constexpr double OPTIONS_MAX_DECADES = 1000.0;
-// Widest side accepted before the GL limits are asked: guards the arithmetic.
-constexpr int32_t OPTIONS_MAX_SIDE = 1000000;
 
 struct AppOptions {
   std::string png_path;                 // --png FILE: one picture, no window; empty: the viewer

@@ -5,15 +5,7 @@
 #include <cstddef>
 #include <string>
 
-// Most elements fs gives, and the default count.
-constexpr unsigned CALC_MAX_ELEMENTS = 100000;
-constexpr unsigned CALC_DEFAULT_ELEMENTS = 5;
-// Longest answer: texts of deep sequences grow fast.
-constexpr size_t CALC_MAX_ANSWER = 16u << 20;
-// Longest command line read from standard input.
-constexpr size_t CALC_MAX_LINE = 1u << 20;
-// Most arena bytes one command may use for its ordinals.
-constexpr size_t CALC_MAX_ARENA = size_t(512) << 20;
+#include "core/limits.h"
 
 extern const char* const CALC_USAGE;
 

@@ -17,20 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/limits.h"
 #include "ordinal/ord.h"
-
-// Largest natural number or coefficient accepted: 4294967295 is the marker ORD_I.
-constexpr uint32_t CALC_MAX_NATURAL = 4294967294u;
-// Deepest nesting of braces and parentheses accepted. The viewer's deepest
-// views show ordinals nested some 1,600 levels, their texts at most twice as
-// deep; checking a chain of psi_0 terms costs time quadratic in its depth
-// (about 1.5 s at this bound), which keeps a bound of its own worth having.
-constexpr uint32_t CALC_MAX_DEPTH = 20000;
-// A text in the compact spelling of ordinal/brief.h, {C}^{[k]}(X) for C applied
-// k times to X, reads as its full text, which may have at most this many
-// bytes (the longest answer of ordline-calc) and nest at most CALC_MAX_DEPTH
-// levels.
-constexpr size_t CALC_MAX_EXPANDED = size_t(16) << 20;
 
 struct CalcParse {
   Ord value;               // on success: a fresh deep tree, released with Ord_free
