@@ -15,8 +15,10 @@
 
 const char* const CALC_USAGE =
     "usage:\n"
-    "ordline-calc fs ORD [N]      the first N elements (default 5, at most 100000) of ORD's fundamental sequence,\n"
-    "                             each as the default-row text, on one line, separated by single spaces\n"
+    "ordline-calc fs ORD [N] [--brief]\n"
+    "                             the first N elements (default 5, at most 100000) of ORD's fundamental sequence,\n"
+    "                             each as the default-row text, on one line, separated by single spaces;\n"
+    "                             with --brief each in its compact form (below)\n"
     "ordline-calc show ORD [ROW]  ORD's text under ROW: six digits 0/1 for the columns n, alpha.n, omega^alpha,\n"
     "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha (default 111111)\n"
     "ordline-calc brief ORD [ROW] the same text in its compact form (below): each run of k >= 2 copies of one\n"
@@ -25,8 +27,12 @@ const char* const CALC_USAGE =
     "                             categories are defined for countable ordinals only, so an uncountable ORD\n"
     "                             (leading term with a nonzero subscript, or I) answers an error\n"
     "ordline-calc cmp A B         -1, 0 or 1\n"
-    "ordline-calc                 reads such commands from standard input, one per line, and answers each with\n"
-    "                             exactly one line on standard output, in order\n"
+    "ordline-calc                 reads such commands from standard input, one per line (at most 32 MiB, room for\n"
+    "                             any text the calculator writes), and answers each with exactly one line on\n"
+    "                             standard output, in order\n"
+    "ordline-calc --json ...      the same, one command or standard input, each answer one line of JSON:\n"
+    "                             {\"ok\": true, \"value\": \"...\"} (fs: \"value\": [\"...\", ...], one string an element)\n"
+    "                             or {\"ok\": false, \"error\": \"...\", \"column\": C}; exit status as without it\n"
     "\n"
     "ORD is written as the viewer writes it under any row: 0, a natural number up to 4294967294, psi_{A}(B),\n"
     "Omega, Omega_{A}, omega, omega^{A}, epsilon_{A}, varphi_{A}(B), I (alone or as psi_{0}(I)), sums A+B with the\n"
@@ -59,16 +65,15 @@ struct Word {
 };
 
 struct Failure {
-  std::string* answer;
+  CalcResult* r;
   const char* line;  // the command line, whose byte columns the errors give
   int fail(size_t col, const char* msg) {
     // Counted in characters: a Greek letter typed in UTF-8 is one.
     size_t chars = 1;
     for (size_t i = 0; i + 1 < col; i++) chars += (uint8_t(line[i]) & 0xC0) != 0x80;
-    char head[64];
-    std::snprintf(head, sizeof head, "error: column %zu: ", chars);
-    *answer = head;
-    *answer += msg;
+    r->ok = 0;
+    r->column = chars;
+    r->error = msg;
     return 0;
   }
 };
@@ -108,7 +113,11 @@ bool parse_word(const Word& w, Ord* out, Failure& f) {
 int cmd_fs(const Word* w, size_t n, Failure& f) {
   Ord a;
   if (!parse_word(w[1], &a, f)) return 0;
+  // A last word --brief writes each element in its compact form.
+  bool brief = n >= 3 && word_is(w[n - 1], "--brief");
+  if (brief) n--;
   uint32_t count = CALC_DEFAULT_ELEMENTS;
+  if (n == 4) return f.fail(w[3].col, "unexpected argument; usage: fs ORD [N] [--brief]");
   if (n == 3) {
     uint64_t v = 0;
     bool digits = w[2].len > 0;
@@ -131,24 +140,39 @@ int cmd_fs(const Word* w, size_t n, Failure& f) {
     GrowArray_create(&ord_worklist, sizeof(Ord));
     FundSeq s = Ord_fundseq(a, k);
     GrowArray_release(&ord_worklist);
-    std::string text;
+    std::vector<std::string> texts;
+    size_t total = 0;  // the answer's length, the elements joined by spaces
     bool too_long = false;
     for (uint32_t i = 0; i < k && !too_long; i++) {
       size_t len = 0;
-      size_t room = CALC_MAX_ANSWER - text.size();
-      char* t = Ord_markup_bounded(s.elems[i], ORD_DEFAULT_ROW, room, &len);
-      if (!t || (i && len + 1 > room)) {
+      size_t room = CALC_MAX_ANSWER - total;
+      // A compact element stands for its full text, which is read back only
+      // up to CALC_MAX_EXPANDED bytes.
+      char* t = Ord_markup_bounded(s.elems[i], ORD_DEFAULT_ROW, brief ? CALC_MAX_EXPANDED : room, &len);
+      if (!t) {
         too_long = true;
       } else {
-        if (i) text += ' ';
-        text.append(t, len);
+        std::string e(t, len);
+        if (brief) e = markup_brief(e);
+        if (e.size() + (i ? 1 : 0) > room) {
+          too_long = true;
+        } else {
+          total += e.size() + (i ? 1 : 0);
+          texts.push_back(std::move(e));
+        }
       }
       std::free(t);
     }
     FundSeq_free(s);
     if (too_long) return f.fail(w[1].col, "answer longer than 16 MiB");
     if (k == count) {
-      *f.answer = std::move(text);
+      f.r->value.reserve(total);
+      for (size_t i = 0; i < texts.size(); i++) {
+        if (i) f.r->value += ' ';
+        f.r->value += texts[i];
+      }
+      f.r->values = std::move(texts);
+      f.r->is_list = true;
       return 1;
     }
     // The next round holds at least twice the elements, each at least as big.
@@ -176,7 +200,7 @@ int full_text(const Word* w, size_t n, Failure& f) {
   size_t len = 0;
   char* t = Ord_markup_bounded(a, row, CALC_MAX_ANSWER, &len);
   if (!t) return f.fail(w[1].col, "answer longer than 16 MiB");
-  f.answer->assign(t, len);
+  f.r->value.assign(t, len);
   std::free(t);
   return 1;
 }
@@ -185,7 +209,7 @@ int cmd_show(const Word* w, size_t n, Failure& f) { return full_text(w, n, f); }
 
 int cmd_brief(const Word* w, size_t n, Failure& f) {
   if (!full_text(w, n, f)) return 0;
-  *f.answer = markup_brief(*f.answer);
+  f.r->value = markup_brief(f.r->value);
   return 1;
 }
 
@@ -198,15 +222,15 @@ int cmd_cat(const Word* w, Failure& f) {
   uint32_t c = Ord_category(a);
   char b[16];
   std::snprintf(b, sizeof b, "%u ", c);
-  *f.answer = b;
-  *f.answer += ORD_CATEGORY_NAMES[c];
+  f.r->value = b;
+  f.r->value += ORD_CATEGORY_NAMES[c];
   return 1;
 }
 
 int cmd_cmp(const Word* w, Failure& f) {
   Ord a, b;
   if (!parse_word(w[1], &a, f) || !parse_word(w[2], &b, f)) return 0;
-  *f.answer = std::to_string(Ord_compare(a, b));
+  f.r->value = std::to_string(Ord_compare(a, b));
   return 1;
 }
 
@@ -220,7 +244,7 @@ struct Command {
   int (*run)(const Word* w, size_t n, Failure& f);
 };
 const Command COMMANDS[] = {
-    {"fs", 2, 3, "usage: fs ORD [N]", cmd_fs},
+    {"fs", 2, 4, "usage: fs ORD [N] [--brief]", cmd_fs},
     {"show", 2, 3, "usage: show ORD [ROW]", cmd_show},
     {"brief", 2, 3, "usage: brief ORD [ROW]", cmd_brief},
     {"cat", 2, 2, "usage: cat ORD", cmd_cat_words},
@@ -241,8 +265,9 @@ int dispatch(const Word* w, size_t n, Failure& f) {
 
 }  // namespace
 
-int calc_command(const char* line, size_t len, std::string* answer) {
-  Failure f{answer, line};
+int calc_run(const char* line, size_t len, CalcResult* result) {
+  *result = CalcResult{};
+  Failure f{result, line};
   // Four words at most are meaningful; one more is kept to name as unexpected.
   Word w[5];
   size_t n = 0;
@@ -258,8 +283,84 @@ int calc_command(const char* line, size_t len, std::string* answer) {
   if (n == 0) return f.fail(1, "empty command");
   MemStack* saved = current_memstack;
   current_memstack = calc_arena();
-  int ok = dispatch(w, n, f);
+  result->ok = dispatch(w, n, f);
   MemStack_reset(calc_arena());
   current_memstack = saved;
-  return ok;
+  return result->ok;
+}
+
+int calc_command(const char* line, size_t len, std::string* answer) {
+  CalcResult r;
+  if (calc_run(line, len, &r)) {
+    *answer = std::move(r.value);
+    return 1;
+  }
+  *answer = "error: column " + std::to_string(r.column) + ": " + r.error;
+  return 0;
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at s[0..n), or 0 where it is not one.
+size_t utf8_sequence(const unsigned char* s, size_t n) {
+  unsigned char c = s[0];
+  size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+  if (len == 0 || len > n) return 0;
+  for (size_t i = 1; i < len; i++) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+  }
+  // Overlong three- and four-byte forms, surrogates and code points past U+10FFFF.
+  if (len == 3 && ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] > 0x9F))) return 0;
+  if (len == 4 && ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] > 0x8F))) return 0;
+  return len;
+}
+
+void json_string(const std::string& s, std::string* out) {
+  out->push_back('"');
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = p[i];
+    if (c == '"' || c == '\\') {
+      out->push_back('\\');
+      out->push_back(char(c));
+      i++;
+    } else if (c < 0x20 || c == 0x7F) {
+      char u[8];
+      std::snprintf(u, sizeof u, "\\u%04x", c);
+      out->append(u);
+      i++;
+    } else if (size_t len = utf8_sequence(p + i, s.size() - i)) {
+      out->append(s, i, len);
+      i += len;
+    } else {
+      out->append("\\ufffd");
+      i++;
+    }
+  }
+  out->push_back('"');
+}
+
+}  // namespace
+
+std::string calc_json(const CalcResult& r) {
+  std::string out;
+  if (!r.ok) {
+    out = "{\"ok\": false, \"error\": ";
+    json_string(r.error, &out);
+    out += ", \"column\": " + std::to_string(r.column) + "}";
+    return out;
+  }
+  out = "{\"ok\": true, \"value\": ";
+  if (r.is_list) {
+    out += '[';
+    for (size_t i = 0; i < r.values.size(); i++) {
+      if (i) out += ", ";
+      json_string(r.values[i], &out);
+    }
+    out += ']';
+  } else {
+    json_string(r.value, &out);
+  }
+  out += '}';
+  return out;
 }

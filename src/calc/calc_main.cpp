@@ -16,10 +16,17 @@ struct Job {
   int status;
 };
 
+// --json: every answer one line of JSON instead of the plain one.
+bool json = false;
+
 void answer_line(const std::string& a) {
   std::fwrite(a.data(), 1, a.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
+}
+
+std::string plain(const CalcResult& r) {
+  return r.ok ? r.value : "error: column " + std::to_string(r.column) + ": " + r.error;
 }
 
 int run_stdin() {
@@ -38,39 +45,49 @@ int run_stdin() {
     }
     if (c == EOF && !any) return 0;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string answer;
+    CalcResult r;
     if (too_long) {
-      answer = "error: column " + std::to_string(CALC_MAX_LINE + 1) + ": line longer than 1 MiB";
+      r.column = CALC_MAX_LINE + 1;
+      r.error = "line longer than " + std::to_string(CALC_MAX_LINE) + " bytes";
     } else {
-      calc_command(line.data(), line.size(), &answer);
+      calc_run(line.data(), line.size(), &r);
     }
-    answer_line(answer);
+    answer_line(json ? calc_json(r) : plain(r));
     if (c == EOF) return 0;
   }
 }
 
-int run_args(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+// argv[first..argc) is one command, its words joined by single spaces.
+int run_args(int argc, char** argv, int first) {
+  if (argc == first + 1 && (std::strcmp(argv[first], "--help") == 0 || std::strcmp(argv[first], "-h") == 0)) {
     std::fputs(CALC_USAGE, stdout);
     return 0;
   }
   std::string line;
-  for (int i = 1; i < argc; i++) {
-    if (i > 1) line += ' ';
+  for (int i = first; i < argc; i++) {
+    if (i > first) line += ' ';
     line += argv[i];
   }
-  std::string answer;
-  if (calc_command(line.data(), line.size(), &answer)) {
-    answer_line(answer);
-    return 0;
+  CalcResult r;
+  calc_run(line.data(), line.size(), &r);
+  if (json) {
+    answer_line(calc_json(r));
+  } else if (r.ok) {
+    answer_line(r.value);
+  } else {
+    std::fprintf(stderr, "%s\n", plain(r).c_str());
   }
-  std::fprintf(stderr, "%s\n", answer.c_str());
-  return 2;
+  return r.ok ? 0 : 2;
 }
 
 void work(void* p) {
   Job* j = static_cast<Job*>(p);
-  j->status = j->argc > 1 ? run_args(j->argc, j->argv) : run_stdin();
+  int first = 1;
+  if (j->argc > 1 && std::strcmp(j->argv[1], "--json") == 0) {
+    json = true;
+    first = 2;
+  }
+  j->status = j->argc > first ? run_args(j->argc, j->argv, first) : run_stdin();
 }
 
 }  // namespace

@@ -28,8 +28,10 @@ constexpr unsigned CALC_MAX_ELEMENTS = 100000;
 constexpr unsigned CALC_DEFAULT_ELEMENTS = 5;
 // Longest answer: texts of deep sequences grow fast.
 constexpr size_t CALC_MAX_ANSWER = 16u << 20;
-// Longest command line read from standard input.
-constexpr size_t CALC_MAX_LINE = 1u << 20;
+// Longest command line read from standard input: room for a command over two
+// of the longest answers (cmp A B of two texts that fs or show wrote), so no
+// text the calculator writes is too long to be fed back to it.
+constexpr size_t CALC_MAX_LINE = 2 * CALC_MAX_ANSWER + 64;
 // Most arena bytes one command may use for its ordinals.
 constexpr size_t CALC_MAX_ARENA = size_t(512) << 20;
 

@@ -107,7 +107,8 @@ TEST(CalcOneShot, Answers) {
   }
   CalcRun help = calc({"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("ordline-calc fs ORD [N]"), std::string::npos);
+  EXPECT_NE(help.out.find("ordline-calc fs ORD [N] [--brief]"), std::string::npos);
+  EXPECT_NE(help.out.find("ordline-calc --json ..."), std::string::npos);
   EXPECT_NE(help.out.find("ordline-calc cmp A B         -1, 0 or 1"), std::string::npos);
   EXPECT_NE(help.out.find("ordline-calc brief ORD [ROW]"), std::string::npos);
   EXPECT_NE(help.out.find("Compact form: {C}^{[k]}(X) is C applied k times to X"), std::string::npos);
@@ -208,10 +209,94 @@ TEST(CalcStdin, NestingUpToTheBoundIsRead) {
 }
 
 TEST(CalcStdin, OverlongLineIsRefusedAndTheNextLineAnswered) {
-  std::string input = "show " + std::string(3u << 20, '1') + "\ncmp omega 1\n";
+  std::string input = "show " + std::string(33u << 20, '1') + "\ncmp omega 1\n";
   CalcRun r = calc({}, input);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "error: column 1048577: line longer than 1 MiB\n1\n");
+  EXPECT_EQ(r.out, "error: column 33554497: line longer than 33554496 bytes\n1\n");
+}
+
+// Any text the calculator writes can be fed back to it: an element of fs
+// longer than 1 MiB, read back on standard input, even twice on one line.
+TEST(CalcStdin, LongAnswersReadBack) {
+  std::string sum;
+  for (int k = 100000; k > 2; k--) sum += "omega^{" + std::to_string(k) + "}+";
+  sum += "omega^{2}";
+  ASSERT_GT(sum.size(), size_t(1) << 20);
+  CalcRun fs = calc({}, "fs " + sum + " 3\n");
+  ASSERT_EQ(fs.status, 0);
+  size_t space = fs.out.rfind(' ');
+  ASSERT_NE(space, std::string::npos) << fs.out.substr(0, 200);
+  std::string second = fs.out.substr(space + 1, fs.out.size() - space - 2);
+  ASSERT_GT(second.size(), size_t(1) << 20);
+  EXPECT_EQ(second.substr(second.size() - 8), "+omega.2");
+  CalcRun back = calc({}, "cmp " + second + " " + second + "\nshow " + second + "\n");
+  EXPECT_EQ(back.out, "0\n" + second + "\n");
+}
+
+TEST(CalcJson, EachAnswerIsOneObjectOnOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+  } cases[] = {
+      {{"--json", "fs", "omega", "3"}, 0, "{\"ok\": true, \"value\": [\"0\", \"1\", \"2\"]}\n"},
+      {{"--json", "fs", "psi_{0}(Omega_{2})", "5", "--brief"},
+       0,
+       "{\"ok\": true, \"value\": [\"1\", \"epsilon_{0}\", \"varphi_{2}(0)\", \"psi_{0}(omega^{omega^{Omega.2}})\", "
+       "\"psi_{0}({omega^{x}}^{[3]}(Omega.2))\"]}\n"},
+      {{"--json", "show", "psi_{0}(psi_{1}(Omega))"}, 0, "{\"ok\": true, \"value\": \"varphi_{2}(0)\"}\n"},
+      {{"--json", "cat", "0"}, 0, "{\"ok\": true, \"value\": \"1 Zero\"}\n"},
+      {{"--json", "cmp", "1", "2"}, 0, "{\"ok\": true, \"value\": \"-1\"}\n"},
+      {{"--json", "show", "psi_{0}(Omega_{2}"},
+       2, "{\"ok\": false, \"error\": \"unbalanced parentheses: '(' is never closed\", \"column\": 23}\n"},
+      // Quotes, backslashes, control bytes and bytes that are not UTF-8 in a
+      // message stay one valid JSON string; the Greek letters pass as they are.
+      {{"--json", "show", "\"\\"}, 2, "{\"ok\": false, \"error\": \"unexpected character '\\\"'\", \"column\": 6}\n"},
+      {{"--json", "show", "\xCF\x89^{\xCE\xB5_{0}}"},
+       2, "{\"ok\": false, \"error\": \"\xCF\x89^{\xCE\xB5_{0}} is \xCE\xB5_{0} itself: write \xCE\xB5_{0}\", \"column\": 6}\n"},
+  };
+  for (auto& c : cases) {
+    CalcRun r = calc(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args[1] << " " << c.args[2];
+    EXPECT_EQ(r.out, c.out) << c.args[1] << " " << c.args[2];
+    EXPECT_EQ(r.err, "");
+  }
+  CalcRun in = calc({"--json"}, "fs omega 2\nbogus\nshow \x01\xff\n\nshow Omega_{2}\n");
+  EXPECT_EQ(in.status, 0);
+  EXPECT_EQ(in.out,
+            "{\"ok\": true, \"value\": [\"0\", \"1\"]}\n"
+            "{\"ok\": false, \"error\": \"unknown command (fs, show, brief, cat or cmp)\", \"column\": 1}\n"
+            "{\"ok\": false, \"error\": \"unexpected byte 0x01\", \"column\": 6}\n"
+            "{\"ok\": false, \"error\": \"empty command\", \"column\": 1}\n"
+            "{\"ok\": true, \"value\": \"Omega_{2}\"}\n");
+}
+
+// fs --brief writes each element as brief would, and each reads back as the
+// element itself.
+TEST(CalcJson, BriefElementsAreTheCompactFormsOfTheElements) {
+  CalcRun full = calc({"--json", "fs", "psi_{0}(Omega_{2})", "300"});
+  CalcRun brief = calc({"--json", "fs", "psi_{0}(Omega_{2})", "300", "--brief"});
+  ASSERT_EQ(full.status, 0);
+  ASSERT_EQ(brief.status, 0);
+  auto strings = [](const std::string& json) {
+    std::vector<std::string> v;
+    for (size_t i = json.find('['); i != std::string::npos && (i = json.find('"', i + 1)) != std::string::npos;) {
+      size_t e = json.find('"', i + 1);
+      v.push_back(json.substr(i + 1, e - i - 1));
+      i = e;
+    }
+    return v;
+  };
+  std::vector<std::string> f = strings(full.out), b = strings(brief.out);
+  ASSERT_EQ(f.size(), 300u);
+  ASSERT_EQ(b.size(), 300u);
+  std::string cmds;
+  for (size_t i = 0; i < f.size(); i++) cmds += "brief " + f[i] + "\ncmp " + f[i] + " " + b[i] + "\n";
+  CalcRun check = calc({}, cmds);
+  std::string want;
+  for (size_t i = 0; i < f.size(); i++) want += b[i] + "\n0\n";
+  EXPECT_EQ(check.out, want);
+  EXPECT_LT(b.back().size(), f.back().size() / 10);
 }
 
 }  // namespace
