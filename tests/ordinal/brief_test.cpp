@@ -124,7 +124,13 @@ TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
       {"{omega^{x}}^{[3]}(x)", 18, "only as the hole"},
       {"omega[2]", 5, "around a map's count"},
       {"{omega^{x)}^{[3]}(2)", 9, "expected '}'"},
-      {"{omega^{x}}^{[99999999999]}(2)", 0, "would pass"},
+      // The bound: a count passing it (read with saturation, never wrapping),
+      // and the whole text passing it at the map that takes it over.
+      {"{omega^{x}}^{[99999999999]}(2)", 14, "count passes 1048576"},
+      {"{omega^{x}}^{[18446744073709551620]}(2)", 14, "count passes 1048576"},
+      {"{omega^{x}}^{[200000]}(2)", 0, "would pass 1048576 bytes"},
+      {"{omega^{x}}^{[100000]}(2)+{omega^{x}}^{[100000]}(2)", 26, "would pass 1048576 bytes"},
+      {"omega^{{psi_{0}(x)}^{[60000]}(2)+{psi_{0}(x)}^{[60000]}(2)}", 33, "would pass 1048576 bytes"},
   };
   for (const auto& c : cases) {
     BriefExpansion e = brief_expand(c.compact, 1u << 20, 100000);
