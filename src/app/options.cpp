@@ -71,10 +71,23 @@ bool parse_size(const char* s, AppOptions* o, char* err, size_t n) {
   if (!whole_integer(w.c_str(), 0, 1LL << 40, &W) || !whole_integer(x + 1, 0, 1LL << 40, &H) || w[0] == '-' ||
       x[1] == '-')
     return fail(err, n, "--size", s, "expected WIDTHxHEIGHT, e.g. 1280x960");
-  if (W < 1 || H < 1) return fail(err, n, "--size", s, "width and height must be at least 1");
+  if (W < OPTIONS_MIN_WIDTH || H < OPTIONS_MIN_HEIGHT) {
+    char why[128];
+    std::snprintf(why, sizeof why, "width must be at least %d and height at least %d: a smaller frame shows nothing",
+                  int(OPTIONS_MIN_WIDTH), int(OPTIONS_MIN_HEIGHT));
+    return fail(err, n, "--size", s, why);
+  }
   if (W > OPTIONS_MAX_SIDE || H > OPTIONS_MAX_SIDE) {
     char why[96];
     std::snprintf(why, sizeof why, "width and height must be at most %d", int(OPTIONS_MAX_SIDE));
+    return fail(err, n, "--size", s, why);
+  }
+  // Refused before any buffer is made, whatever the GL could draw.
+  const uint64_t bytes = uint64_t(W) * uint64_t(H) * OPTIONS_PICTURE_BYTES_PER_PIXEL;
+  if (bytes > OPTIONS_MAX_PICTURE_BYTES) {
+    char why[160];
+    std::snprintf(why, sizeof why, "too large: its buffers would take about %llu MiB, more than the bound of %llu MiB",
+                  (unsigned long long)(bytes >> 20), (unsigned long long)(OPTIONS_MAX_PICTURE_BYTES >> 20));
     return fail(err, n, "--size", s, why);
   }
   o->width = int32_t(W);
@@ -266,16 +279,27 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
         decoded = false;
       }
     }
-    const size_t value_at = utf8_chars(show) + key.size() + 2;
+    // Columns count characters, as everywhere: a Greek letter in a key is one.
+    const size_t key_chars = utf8_chars(key);
+    const size_t value_at = utf8_chars(show) + key_chars + 2;
     show += eq == std::string::npos ? part : key + "=" + (decoded ? value : part.substr(eq + 1));
     bad_at = value_at;
     p_rest = p;
+    size_t control = decoded ? value.size() : 0;
+    for (size_t i = 0; i < control; i++)
+      if (uint8_t(value[i]) < 0x20 || uint8_t(value[i]) == 0x7F) control = i;
     if (eq == std::string::npos) {
-      bad_at = value_at - key.size() - 1;
+      bad_at = value_at - key_chars - 1;
       std::snprintf(why, sizeof why, "%s: expected NAME=VALUE (goto, zoom, rows or depth)", key.c_str());
       ok = false;
     } else if (!decoded) {
       std::snprintf(why, sizeof why, "%s: a broken %%XX escape", key.c_str());
+      ok = false;
+    } else if (control < value.size()) {
+      // A %00 would end the value early for every reader of C strings below.
+      bad_at = value_at + utf8_chars(value.substr(0, control));
+      std::snprintf(why, sizeof why, "%s: unexpected byte 0x%02x", key.c_str(),
+                    unsigned(uint8_t(value[control])));
       ok = false;
     } else if (key == "goto") {
       CalcParse parsed = calc_parse(value.c_str(), value.size());
@@ -307,7 +331,7 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
       const size_t skip = std::strlen(OPTION_PREFIX);
       if (!ok) std::snprintf(why, sizeof why, "%s", std::strncmp(line, OPTION_PREFIX, skip) == 0 ? line + skip : line);
     } else {
-      bad_at = value_at - key.size() - 1;
+      bad_at = value_at - key_chars - 1;
       std::snprintf(why, sizeof why, "%s: unknown part (goto, zoom, rows or depth)", key.c_str());
       ok = false;
     }
