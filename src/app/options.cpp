@@ -288,7 +288,21 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
     size_t control = decoded ? value.size() : 0;
     for (size_t i = 0; i < control; i++)
       if (uint8_t(value[i]) < 0x20 || uint8_t(value[i]) == 0x7F) control = i;
-    if (eq == std::string::npos) {
+    size_t raw_control = part.size();  // one typed as it is, in the key or the value
+    for (size_t i = 0; i < raw_control; i++)
+      if (uint8_t(part[i]) < 0x20 || uint8_t(part[i]) == 0x7F) raw_control = i;
+    if (raw_control < part.size()) {
+      // Named without the text around it, so that the refusal stays one line.
+      const size_t part_at = value_at - key_chars - 2;  // characters of the text shown before this part
+      if (eq == std::string::npos || raw_control < eq)
+        bad_at = part_at + utf8_chars(part.substr(0, raw_control)) + 1;
+      else if (decoded)
+        bad_at = value_at + utf8_chars(value.substr(0, control));
+      else
+        bad_at = value_at + utf8_chars(part.substr(eq + 1, raw_control - eq - 1));
+      std::snprintf(why, sizeof why, "unexpected byte 0x%02x", unsigned(uint8_t(part[raw_control])));
+      ok = false;
+    } else if (eq == std::string::npos) {
       bad_at = value_at - key_chars - 1;
       std::snprintf(why, sizeof why, "%s: expected NAME=VALUE (goto, zoom, rows or depth)", key.c_str());
       ok = false;

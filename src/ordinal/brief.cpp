@@ -426,7 +426,8 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
       break;
     }
     char c = s[i];
-    if (pending.empty() && c == closer) break;
+    // The text's own end is its size: a NUL byte in it is no closer.
+    if (pending.empty() && closer != 0 && c == closer) break;
     if (c == '(' || (c == '{' && i > 0 && (s[i - 1] == '^' || s[i - 1] == '_'))) {
       pending.push_back(c == '(' ? ')' : '}');
       opened.push_back(i);

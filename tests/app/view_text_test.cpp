@@ -86,6 +86,12 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
       {"depth=5%00junk", 8, "depth: unexpected byte 0x00", "depth=5\0junk"s},
       {"rows=111111%00junk", 12, "rows: unexpected byte 0x00", "rows=111111\0junk"s},
       {"goto=%CE%B5_%7B0%7D%0A", 11, "goto: unexpected byte 0x0a", "goto=\xCE\xB5_{0}\n"},
+      // Typed as they are, in a key or a value, and named without the text
+      // around them, so that the refusal stays one line.
+      {"depth=1&\xCF\x89\n\n=1", 10, "unexpected byte 0x0a", "depth=1&\xCF\x89\n\n=1"},
+      {"zoom\n", 5, "unexpected byte 0x0a", "zoom\n"},
+      {"goto=%CE%B5_\t0", 8, "unexpected byte 0x09", "goto=\xCE\xB5_\t0"},
+      {"goto=%zz\x7f", 9, "unexpected byte 0x7f", "goto=%zz\x7f"},
   };
   for (const Case& c : cases) {
     AppOptions o;

@@ -143,6 +143,15 @@ TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
   EXPECT_EQ(deep.error_at, 20u);
 }
 
+// A NUL byte is a byte of the text like any other, not its end: what follows
+// it is written out too, for the reader of the full text to refuse.
+TEST(BriefExpand, ANulEndsNoText) {
+  const std::string compact("{omega^{x}}^{[2]}(2)\0{omega^{x}}^{[2]}(3)", 41);
+  BriefExpansion e = brief_expand(compact, 1u << 20, 100);
+  ASSERT_TRUE(e.ok) << e.message;
+  EXPECT_EQ(e.text, std::string("omega^{omega^{2}}\0omega^{omega^{3}}", 35));
+}
+
 // Every byte of a written-out text comes from one byte of the compact text.
 TEST(BriefExpand, OriginsOfTheBytes) {
   std::string compact = "psi_{0}({Omega_{x}}^{[3]}(Omega_{2}))";
