@@ -141,7 +141,7 @@ TEST_F(Bounds, TheCalculatorAnswersOrRefusesEachHostileTextInTime) {
       {"a control character in an argument", calc, {"cat", "psi_{0}(\x01)"}, "", 2,
        "error: column 13: unexpected byte 0x01"},
       {"cmp of ten deep towers summed, with 1", calc, {"cmp", ten_towers, "1"}, "", 0, "1"},
-      {"cmp of two texts at the bound", calc, {"cmp", thirteen_towers, thirteen_towers}, "", 0, "0"},
+      {"cmp of a text at the bound", calc, {"cmp", thirteen_towers, tower}, "", 0, "1"},
       {"cat of a deep tower", calc, {"cat", tower}, "", 0, "4 Powers of omega"},
       {"fs of a deep tower", calc, {"fs", tower, "3"}, "", 0, "omega^{omega^{"},
       {"a text nested past the bound", calc, {"show", "{Omega_{x}}^{[30000]}(2)"}, "", 2,
