@@ -47,6 +47,12 @@ bool fail(char* err, size_t err_size, const char* option, const char* value, con
   return false;
 }
 
+size_t utf8_chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // A decimal integer filling the whole text, within [lo, hi].
 bool whole_integer(const char* s, long long lo, long long hi, long long* out) {
   if (!*s) return false;
@@ -186,6 +192,18 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
     }
     const char* v = value.c_str();
     bool ok = true;
+    // A value quoted in a refusal must not run over more lines than one (an
+    // ordinal or a view names its own; a file name is the file system's).
+    if (name == "--size" || name == "--zoom" || name == "--rows" || name == "--depth") {
+      for (size_t k = 0; k < value.size(); k++) {
+        if (uint8_t(value[k]) < 0x20 || uint8_t(value[k]) == 0x7F) {
+          char why[64];
+          std::snprintf(why, sizeof why, "column %zu: unexpected byte 0x%02x", utf8_chars(value.substr(0, k)) + 1,
+                        unsigned(uint8_t(value[k])));
+          return fail(err, err_size, name.c_str(), nullptr, why);
+        }
+      }
+    }
     if (name == "--png") {
       if (!*v) return fail(err, err_size, "--png", nullptr, "missing file name");
       if (!o->png_path.empty()) return fail(err, err_size, "--png", nullptr, "given twice");
@@ -235,12 +253,6 @@ int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-size_t utf8_chars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
 }
 
 // Bytes kept as they are in a link: the unreserved ones and the delimiters a
