@@ -1,8 +1,10 @@
 #include "app/export.h"
 
 #include <GL/gl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/overlay.h"
@@ -64,9 +67,50 @@ bool write_png(FILE* fp, const uint8_t* rgba, int32_t w, int32_t h) {
 
 }  // namespace
 
+namespace {
+
+// The folder of path and the name in it.
+void split_path(const char* path, std::string* dir, std::string* name) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) {
+    *dir = ".";
+    *name = path;
+  } else {
+    *dir = slash == path ? std::string("/") : std::string(path, size_t(slash - path));
+    *name = slash + 1;
+  }
+}
+
+// A run killed while it wrote NAME.PID.part (where the folder cannot hold a
+// nameless file) leaves it behind: the next picture of that name removes
+// every such temporary whose process is gone.
+void remove_stale_temps(const char* path) {
+  std::string dir, name;
+  split_path(path, &dir, &name);
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d)) {
+    const char* n = e->d_name;
+    const size_t len = std::strlen(n);
+    if (len <= name.size() + 6 || std::strncmp(n, name.c_str(), name.size()) != 0 || n[name.size()] != '.') continue;
+    if (std::strcmp(n + len - 5, ".part") != 0) continue;
+    const char* digits = n + name.size() + 1;
+    const size_t ndigits = size_t(n + len - 5 - digits);
+    if (ndigits == 0 || ndigits > 9 || std::strspn(digits, "0123456789") != ndigits) continue;
+    const long pid = std::strtol(digits, nullptr, 10);
+    if (pid <= 0 || pid == long(getpid())) continue;
+    if (kill(pid_t(pid), 0) == 0 || errno != ESRCH) continue;  // alive, or not ours to judge
+    unlinkat(dirfd(d), n, 0);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
 bool export_file_open(ExportFile* f, const char* path, char* why, size_t why_size) {
   f->fd = -1;
   f->temp[0] = 0;
+  f->nameless = false;
   if (std::strlen(path) >= sizeof f->path - 32) {
     std::snprintf(why, why_size, "cannot write %.40s...: the name is too long", path);
     return false;
@@ -79,22 +123,34 @@ bool export_file_open(ExportFile* f, const char* path, char* why, size_t why_siz
                   S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a regular file");
     return false;
   }
+  remove_stale_temps(path);
+  static bool registered = false;
+  if (!registered) registered = std::atexit(remove_pending_temp) == 0;
   std::snprintf(f->temp, sizeof f->temp, "%s.%ld.part", path, long(getpid()));
+#ifdef O_TMPFILE
+  // A nameless file in the picture's folder vanishes with the process, however
+  // it ends; it gets its temporary name only once it is whole.
+  std::string dir, name;
+  split_path(path, &dir, &name);
+  f->fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (f->fd >= 0) {
+    f->nameless = true;
+    return true;
+  }
+#endif
   f->fd = open(f->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (f->fd < 0) {
     std::snprintf(why, why_size, "cannot write %s: %s", path, std::strerror(errno));
     f->temp[0] = 0;
     return false;
   }
-  static bool registered = false;
-  if (!registered) registered = std::atexit(remove_pending_temp) == 0;
   std::snprintf(pending_temp, sizeof pending_temp, "%s", f->temp);
   return true;
 }
 
 void export_file_abandon(ExportFile* f) {
   if (f->fd >= 0) close(f->fd);
-  if (f->temp[0]) unlink(f->temp);
+  if (f->temp[0] && !f->nameless) unlink(f->temp);
   f->fd = -1;
   f->temp[0] = 0;
   pending_temp[0] = 0;
@@ -119,9 +175,21 @@ bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why,
   f->fd = -1;  // the stream owns it now
   bool written = write_png(fp, rgba.data(), width, height);
   int saved_errno = errno;
+  bool flushed = written && std::fflush(fp) == 0;
+  if (written && !flushed) saved_errno = errno;
+  if (flushed && f->nameless) {
+    // The whole picture gets its temporary name (the final one is replaced by rename).
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fileno(fp));
+    unlink(f->temp);
+    flushed = linkat(AT_FDCWD, self, AT_FDCWD, f->temp, AT_SYMLINK_FOLLOW) == 0;
+    if (!flushed) saved_errno = errno;
+    f->nameless = !flushed;
+    if (flushed) std::snprintf(pending_temp, sizeof pending_temp, "%s", f->temp);
+  }
   bool closed = std::fclose(fp) == 0;
   if (!closed) saved_errno = errno;
-  if (!written || !closed) {
+  if (!written || !flushed || !closed) {
     std::snprintf(why, why_size, "cannot write %s: %s", f->path,
                   written ? std::strerror(saved_errno) : png_message);
     export_file_abandon(f);

@@ -1,8 +1,9 @@
 // Pictures of frames as PNG files (libpng): the --png run, which draws one
 // frame offscreen and writes it, and the viewer's P key, which writes the frame
 // it is about to show. A picture leaves out the frame rate. Files are written
-// under a temporary name in the same folder and renamed into place, so a
-// failure leaves no partial file. Owns the name of the one pending temporary.
+// as a nameless file in the same folder (or under a temporary name, where the
+// folder cannot hold one) and renamed into place, so a failure, even a killed
+// run, leaves no partial file. Owns the name of the one pending temporary.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,7 @@ struct ExportFile {
   char path[4096];
   char temp[4200];
   int fd = -1;
+  bool nameless = false;  // fd is a nameless file (O_TMPFILE) that vanishes with the process
 };
 
 // Creates the temporary beside path. On failure writes one line into why.

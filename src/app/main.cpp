@@ -1,4 +1,9 @@
+#include <sys/resource.h>
+
 #include <cstdio>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/app.h"
 #include "app/export.h"
@@ -35,6 +40,13 @@ void run(void* p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Under a limit on address space, glibc's 64 MB heap arena for each of the
+  // software rasteriser's threads takes most of it, and Mesa waits forever for
+  // a thread it could not start (seen at 1 GiB): two arenas leave the room.
+  struct rlimit rl;
+  if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY) mallopt(M_ARENA_MAX, 2);
+#endif
   Run r{argc, argv, 0};
   run_with_big_stack(run, &r);
   return r.status;

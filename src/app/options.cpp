@@ -47,6 +47,12 @@ bool fail(char* err, size_t err_size, const char* option, const char* value, con
   return false;
 }
 
+size_t utf8_chars(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
 // A decimal integer filling the whole text, within [lo, hi].
 bool whole_integer(const char* s, long long lo, long long hi, long long* out) {
   if (!*s) return false;
@@ -71,10 +77,23 @@ bool parse_size(const char* s, AppOptions* o, char* err, size_t n) {
   if (!whole_integer(w.c_str(), 0, 1LL << 40, &W) || !whole_integer(x + 1, 0, 1LL << 40, &H) || w[0] == '-' ||
       x[1] == '-')
     return fail(err, n, "--size", s, "expected WIDTHxHEIGHT, e.g. 1280x960");
-  if (W < 1 || H < 1) return fail(err, n, "--size", s, "width and height must be at least 1");
+  if (W < OPTIONS_MIN_WIDTH || H < OPTIONS_MIN_HEIGHT) {
+    char why[128];
+    std::snprintf(why, sizeof why, "width must be at least %d and height at least %d: a smaller frame shows nothing",
+                  int(OPTIONS_MIN_WIDTH), int(OPTIONS_MIN_HEIGHT));
+    return fail(err, n, "--size", s, why);
+  }
   if (W > OPTIONS_MAX_SIDE || H > OPTIONS_MAX_SIDE) {
     char why[96];
     std::snprintf(why, sizeof why, "width and height must be at most %d", int(OPTIONS_MAX_SIDE));
+    return fail(err, n, "--size", s, why);
+  }
+  // Refused before any buffer is made, whatever the GL could draw.
+  const uint64_t bytes = uint64_t(W) * uint64_t(H) * OPTIONS_PICTURE_BYTES_PER_PIXEL;
+  if (bytes > OPTIONS_MAX_PICTURE_BYTES) {
+    char why[160];
+    std::snprintf(why, sizeof why, "too large: its buffers would take about %llu MiB, more than the bound of %llu MiB",
+                  (unsigned long long)(bytes >> 20), (unsigned long long)(OPTIONS_MAX_PICTURE_BYTES >> 20));
     return fail(err, n, "--size", s, why);
   }
   o->width = int32_t(W);
@@ -173,6 +192,18 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
     }
     const char* v = value.c_str();
     bool ok = true;
+    // A value quoted in a refusal must not run over more lines than one (an
+    // ordinal or a view names its own; a file name is the file system's).
+    if (name == "--size" || name == "--zoom" || name == "--rows" || name == "--depth") {
+      for (size_t k = 0; k < value.size(); k++) {
+        if (uint8_t(value[k]) < 0x20 || uint8_t(value[k]) == 0x7F) {
+          char why[64];
+          std::snprintf(why, sizeof why, "column %zu: unexpected byte 0x%02x", utf8_chars(value.substr(0, k)) + 1,
+                        unsigned(uint8_t(value[k])));
+          return fail(err, err_size, name.c_str(), nullptr, why);
+        }
+      }
+    }
     if (name == "--png") {
       if (!*v) return fail(err, err_size, "--png", nullptr, "missing file name");
       if (!o->png_path.empty()) return fail(err, err_size, "--png", nullptr, "given twice");
@@ -224,12 +255,6 @@ int hex_value(char c) {
   return -1;
 }
 
-size_t utf8_chars(const std::string& s) {
-  size_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
-
 // Bytes kept as they are in a link: the unreserved ones and the delimiters a
 // fragment may hold, except the '&' and '=' that separate the parts.
 bool kept_in_link(unsigned char c) {
@@ -266,16 +291,41 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
         decoded = false;
       }
     }
-    const size_t value_at = utf8_chars(show) + key.size() + 2;
+    // Columns count characters, as everywhere: a Greek letter in a key is one.
+    const size_t key_chars = utf8_chars(key);
+    const size_t value_at = utf8_chars(show) + key_chars + 2;
     show += eq == std::string::npos ? part : key + "=" + (decoded ? value : part.substr(eq + 1));
     bad_at = value_at;
     p_rest = p;
-    if (eq == std::string::npos) {
-      bad_at = value_at - key.size() - 1;
+    size_t control = decoded ? value.size() : 0;
+    for (size_t i = 0; i < control; i++)
+      if (uint8_t(value[i]) < 0x20 || uint8_t(value[i]) == 0x7F) control = i;
+    size_t raw_control = part.size();  // one typed as it is, in the key or the value
+    for (size_t i = 0; i < raw_control; i++)
+      if (uint8_t(part[i]) < 0x20 || uint8_t(part[i]) == 0x7F) raw_control = i;
+    if (raw_control < part.size()) {
+      // Named without the text around it, so that the refusal stays one line.
+      const size_t part_at = value_at - key_chars - 2;  // characters of the text shown before this part
+      if (eq == std::string::npos || raw_control < eq)
+        bad_at = part_at + utf8_chars(part.substr(0, raw_control)) + 1;
+      else if (decoded)
+        bad_at = value_at + utf8_chars(value.substr(0, control));
+      else
+        bad_at = value_at + utf8_chars(part.substr(eq + 1, raw_control - eq - 1));
+      std::snprintf(why, sizeof why, "unexpected byte 0x%02x", unsigned(uint8_t(part[raw_control])));
+      ok = false;
+    } else if (eq == std::string::npos) {
+      bad_at = value_at - key_chars - 1;
       std::snprintf(why, sizeof why, "%s: expected NAME=VALUE (goto, zoom, rows or depth)", key.c_str());
       ok = false;
     } else if (!decoded) {
       std::snprintf(why, sizeof why, "%s: a broken %%XX escape", key.c_str());
+      ok = false;
+    } else if (control < value.size()) {
+      // A %00 would end the value early for every reader of C strings below.
+      bad_at = value_at + utf8_chars(value.substr(0, control));
+      std::snprintf(why, sizeof why, "%s: unexpected byte 0x%02x", key.c_str(),
+                    unsigned(uint8_t(value[control])));
       ok = false;
     } else if (key == "goto") {
       CalcParse parsed = calc_parse(value.c_str(), value.size());
@@ -307,7 +357,7 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
       const size_t skip = std::strlen(OPTION_PREFIX);
       if (!ok) std::snprintf(why, sizeof why, "%s", std::strncmp(line, OPTION_PREFIX, skip) == 0 ? line + skip : line);
     } else {
-      bad_at = value_at - key.size() - 1;
+      bad_at = value_at - key_chars - 1;
       std::snprintf(why, sizeof why, "%s: unknown part (goto, zoom, rows or depth)", key.c_str());
       ok = false;
     }

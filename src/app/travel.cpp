@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/alloc.h"
 #include "app/app.h"
 #include "app/navigation.h"
 #include "ordinal/brief.h"
@@ -231,7 +232,7 @@ char* travel_copy_text(AppState* app, bool full_form) {
   if (full_form || n <= TRAVEL_COPY_FULL_MAX) return text;
   const std::string compact = markup_brief(std::string_view(text, n));
   std::free(text);
-  char* out = static_cast<char*>(std::malloc(compact.size() + 1));
+  char* out = static_cast<char*>(mem_alloc(compact.size() + 1));
   std::memcpy(out, compact.c_str(), compact.size() + 1);
   return out;
 }

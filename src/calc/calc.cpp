@@ -47,12 +47,12 @@ const char* const CALC_USAGE =
     "parentheses (x stands for the text inside), k a decimal >= 2 without leading zeros, X a text; maps nest,\n"
     "and a '{' right after ^ or _ opens a script, every other one a map. {psi_{0}(Omega_{Omega_{x}})}^{[3]}(2)\n"
     "is psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})}}). A compact ORD is read as\n"
-    "its full text, which may be at most 16 MiB long and 20000 levels deep, and must be one the viewer writes.\n"
+    "its full text, which may be at most 2 MiB long and 20000 levels deep, and must be one the viewer writes.\n"
     "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
     "single spaces.\n";
 
 static_assert(CALC_MAX_DEPTH == 20000, "the usage text states the bound on nesting");
-static_assert(CALC_MAX_EXPANDED == size_t(16) << 20, "the usage text states the bound on written-out texts");
+static_assert(CALC_MAX_EXPANDED == size_t(2) << 20, "the usage text states the bound on written-out texts");
 
 namespace {
 
@@ -268,6 +268,15 @@ int dispatch(const Word* w, size_t n, Failure& f) {
 int calc_run(const char* line, size_t len, CalcResult* result) {
   *result = CalcResult{};
   Failure f{result, line};
+  // Tabs separate words; any other control character (a NUL above all) is refused where it stands.
+  for (size_t i = 0; i < len; i++) {
+    const uint8_t c = uint8_t(line[i]);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      char why[64];
+      std::snprintf(why, sizeof why, "unexpected byte 0x%02x", unsigned(c));
+      return f.fail(i + 1, why);
+    }
+  }
   // Four words at most are meaningful; one more is kept to name as unexpected.
   Word w[5];
   size_t n = 0;

@@ -61,6 +61,7 @@ struct Parser {
   // what the form itself built.
   std::map<const OrdTerm*, uint32_t> normal_arrays;
   std::unordered_set<std::string> normal_terms;
+  OrdCompareMemo compared;  // for the checks of normal form, over the whole text
 
   char peek() const { return pos < len ? s[pos] : 0; }
   bool at_end() const { return pos >= len; }
@@ -300,7 +301,7 @@ bool normal_value(Parser& p, Ord a, OrdNormalFault* f) {
     if (p.normal_terms.count(key)) continue;
     if (!normal_value(p, t.sub, f) || !normal_value(p, t.arg, f)) return false;
     Ord offender;
-    if (!Ord_psi_isnormal(t.sub, t.arg, &offender)) {
+    if (!Ord_psi_isnormal(t.sub, t.arg, &offender, &p.compared)) {
       *f = OrdNormalFault{&t, offender, OrdNormalFault::ORD_FAULT_COLLAPSE};
       return false;
     }
@@ -977,6 +978,17 @@ void parse_brief_job(void* arg) {
 
 CalcParse calc_parse(const char* text, size_t len) {
   CalcParse r;
+  // A control character stands in no ordinal; a NUL would end the text early
+  // for whoever reads it as a C string, so none is read past.
+  for (size_t i = 0; i < len; i++) {
+    const uint8_t c = uint8_t(text[i]);
+    if (c < 0x20 || c == 0x7F) {
+      r.column = i + 1;
+      r.char_column = characters(text, i) + 1;
+      std::snprintf(r.message, sizeof r.message, "unexpected byte 0x%02x", unsigned(c));
+      return r;
+    }
+  }
   Job job{text, len, &r};
   if (brief_spelled(std::string_view(text, len))) {
     // Written out, a compact text may nest deeply whatever its own nesting.

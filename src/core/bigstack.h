@@ -8,8 +8,14 @@
 // Stack size for the frame loop and the calculator: address space is reserved,
 // only the pages the recursion touches are used.
 constexpr size_t BIGSTACK_BYTES = size_t(1) << 30;
+// Smallest stack tried where BIGSTACK_BYTES cannot be reserved (a limit on
+// address space): halving from the request down to this.
+constexpr size_t BIGSTACK_MIN_BYTES = size_t(128) << 20;
 
 // Runs fn(arg) on a fresh thread with a stack of `bytes` and waits for it; the
 // calling thread does nothing meanwhile, so everything still runs on one thread
-// at a time. Falls back to calling fn directly if no such thread can be made.
+// at a time. Under a limit on address space asks for at most a quarter of it;
+// where a stack cannot be had, tries half as much down to BIGSTACK_MIN_BYTES,
+// and calls fn directly if no thread can be made. Called from a thread it made,
+// runs fn there.
 void run_with_big_stack(void (*fn)(void*), void* arg, size_t bytes = BIGSTACK_BYTES);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
 #include "diag/report.h"
 
 uint32_t growarray_default_mincapacity = 1;
@@ -18,7 +19,7 @@ constexpr uint64_t MAX_BLOCK = 0xFFFFFFFFull;
 // min(count, room) survive, and realloc may grow the block in place.
 void reallocate(GrowArray* a, uint32_t room) {
   uint64_t bytes = uint64_t(room) * a->elemsize;
-  void* block = std::realloc(a->data, bytes ? size_t(bytes) : 1);
+  void* block = mem_realloc(a->data, bytes ? size_t(bytes) : 1);
   a->data = block;
   a->reserved = room;
   if (a->mirror) *a->mirror = block;
@@ -48,7 +49,7 @@ void GrowArray_create(GrowArray* a, uint32_t elemsize, uint32_t mincapacity, flo
   a->fillpercent = fillpercent;
   a->mirror = nullptr;
   uint64_t bytes = uint64_t(a->capacity) * elemsize;
-  a->data = std::malloc(bytes ? size_t(bytes) : 1);
+  a->data = mem_alloc(bytes ? size_t(bytes) : 1);
   a->reserved = a->capacity;
 }
 

@@ -16,10 +16,13 @@ constexpr uint32_t CALC_MAX_NATURAL = 4294967294u;
 // (about 1.5 s at this bound), which keeps a bound of its own worth having.
 constexpr uint32_t CALC_MAX_DEPTH = 20000;
 // A text in the compact spelling of ordinal/brief.h, {C}^{[k]}(X) for C applied
-// k times to X, reads as its full text, which may have at most this many
-// bytes (the longest answer of ordline-calc) and nest at most CALC_MAX_DEPTH
-// levels.
-constexpr size_t CALC_MAX_EXPANDED = size_t(16) << 20;
+// k times to X, reads as its full text, which may have at most this many bytes
+// in all (the whole text, however many maps it holds; checked before any of it
+// is written out) and nest at most CALC_MAX_DEPTH levels. Reading a full text
+// costs about 1.3 us and 90 bytes a byte (a sum of deep towers), so a cmp of
+// two such texts stays within some 6 s and 400 MB; the deepest views' texts
+// are below 200 KB. A map's count above this bound is refused as it is read.
+constexpr size_t CALC_MAX_EXPANDED = size_t(2) << 20;
 
 // ---- ordline-calc commands
 
@@ -47,3 +50,13 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 
 // Widest side accepted before the GL limits are asked: guards the arithmetic.
 constexpr int32_t OPTIONS_MAX_SIDE = 1000000;
+// Smallest picture: below it the frame holds nothing readable (a frame one
+// pixel high leaves GL errors behind its drawing).
+constexpr int32_t OPTIONS_MIN_WIDTH = 64, OPTIONS_MIN_HEIGHT = 48;
+// A picture's buffers (the offscreen surface with its depth buffer, the frame
+// read back, the column statistics) take about this many bytes a pixel, on
+// top of some 110 MB for the program (measured: 4096x4096 peaks at 277 MB)...
+constexpr uint64_t OPTIONS_PICTURE_BYTES_PER_PIXEL = 11;
+// ...and may take at most this much: about 48 million pixels, an 8K poster
+// (7680x4320) and more; 16384x16384 would take 2.8 GB.
+constexpr uint64_t OPTIONS_MAX_PICTURE_BYTES = uint64_t(512) << 20;

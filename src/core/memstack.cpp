@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
 #include "diag/report.h"
 
 MemStack* current_memstack = nullptr;
@@ -18,7 +19,7 @@ int32_t MemStack_chunksize(int i) {
 void MemStack_create(MemStack* m) {
   std::memset(m, 0, sizeof *m);
   int32_t size = MemStack_chunksize(0);
-  m->chunk_start[0] = static_cast<char*>(std::malloc(size_t(size)));
+  m->chunk_start[0] = static_cast<char*>(mem_alloc(size_t(size)));
   m->chunk_end[0] = m->chunk_start[0] + size;
   m->bump = m->chunk_start[0];
   m->current_end = m->chunk_end[0];
@@ -59,7 +60,7 @@ void* region_alloc(TermRegion* r, uint32_t s) {
   s = (s + TERM_REGION_ALIGN - 1) & ~(TERM_REGION_ALIGN - 1);
 #if defined(__SANITIZE_ADDRESS__)
   // One block per array, chained through a link word in front of it.
-  char* block = static_cast<char*>(std::malloc(REGION_LINK + s));
+  char* block = static_cast<char*>(mem_alloc(REGION_LINK + s));
   *reinterpret_cast<char**>(block) = r->chunk;
   r->chunk = block;
   return block + REGION_LINK;
@@ -67,7 +68,7 @@ void* region_alloc(TermRegion* r, uint32_t s) {
   if (size_t(r->end - r->bump) < s) {
     uint32_t size = r->next_size;
     while (size < REGION_LINK + s) size *= 2;
-    char* chunk = static_cast<char*>(std::malloc(size));
+    char* chunk = static_cast<char*>(mem_alloc(size));
     *reinterpret_cast<char**>(chunk) = r->chunk;
     r->chunk = chunk;
     r->bump = chunk + REGION_LINK;
@@ -96,7 +97,7 @@ void* MemStack_bytes_slow(uint32_t s) {
   if (!m && current_region) return region_alloc(current_region, s);
   if (!m) {
     memstack_heap_allocs++;
-    return std::malloc(s ? s : 1);
+    return mem_alloc(s ? s : 1);
   }
   if (size_t(m->current_end - m->bump) >= s) {
     char* p = m->bump;
@@ -112,7 +113,7 @@ void* MemStack_bytes_slow(uint32_t s) {
     m->current_index = i;
     if (!m->chunk_start[i]) {
       int32_t size = MemStack_chunksize(i);
-      m->chunk_start[i] = static_cast<char*>(std::malloc(size_t(size)));
+      m->chunk_start[i] = static_cast<char*>(mem_alloc(size_t(size)));
       m->chunk_end[i] = m->chunk_start[i] + size;
       m->total_bytes += uint32_t(size);
     }

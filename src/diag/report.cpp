@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/alloc.h"
 #include "core/growarray.h"
 
 const char* const REPORT_ERROR_LOG = "graphics_error.log";
@@ -118,7 +119,7 @@ int32_t report_inner(const char* file, int32_t line, int32_t kind, const char* t
   rec.line = line;
   if (copy && text) {
     size_t n = std::strlen(text);
-    rec.text = static_cast<char*>(std::malloc(n + 1));
+    rec.text = static_cast<char*>(mem_alloc(n + 1));
     std::memcpy(rec.text, text, n + 1);
     rec.text_owned = 1;
   } else {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
+
 namespace {
 
 constexpr int32_t BASE = 10000;
@@ -46,14 +48,14 @@ uint32_t limb_class(uint32_t n) { return (n - 1) / LIMB_CLASS_STEP; }
 uint16_t* alloc_limbs(uint32_t n) {
   const uint32_t c = limb_class(n);
   if (!RECYCLE_LIMBS || c >= LIMB_CLASSES)
-    return static_cast<uint16_t*>(std::malloc(size_t(n) * sizeof(uint16_t)));
+    return static_cast<uint16_t*>(mem_alloc(size_t(n) * sizeof(uint16_t)));
   if (FreeArray* a = free_arrays[c]) {
     free_arrays[c] = a->next;
     free_array_count[c]--;
     return reinterpret_cast<uint16_t*>(a);
   }
   // The whole class size, so that any number of the class can reuse it.
-  return static_cast<uint16_t*>(std::malloc(size_t(c + 1) * LIMB_CLASS_STEP * sizeof(uint16_t)));
+  return static_cast<uint16_t*>(mem_alloc(size_t(c + 1) * LIMB_CLASS_STEP * sizeof(uint16_t)));
 }
 
 void free_limbs(uint16_t* limbs, uint32_t n) {
@@ -209,7 +211,7 @@ LongReal LongReal_lincomb(LongReal a, LongReal b, double s, double t) {
   // Positions stay short (one limb per factor 10000 of zoom): the accumulators
   // fit on the stack but for extreme numbers.
   int32_t local[LOCAL_ACC];
-  int32_t* acc = m + 1 <= LOCAL_ACC ? local : static_cast<int32_t*>(std::malloc((m + 1) * sizeof(int32_t)));
+  int32_t* acc = m + 1 <= LOCAL_ACC ? local : static_cast<int32_t*>(mem_alloc((m + 1) * sizeof(int32_t)));
   const int16_t* ad = reinterpret_cast<const int16_t*>(a.limbs);
   const int16_t* bd = reinterpret_cast<const int16_t*>(b.limbs);
   // Below both tops every product exists: that part needs no bounds tests.

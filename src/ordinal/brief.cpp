@@ -335,6 +335,8 @@ struct Reader {
 
 bool read_part(Reader& r, size_t* pos, char closer, Part* out);
 
+std::string too_long(uint64_t limit) { return "written out, the text would pass " + std::to_string(limit) + " bytes"; }
+
 // A map at s[*pos] == '{': {C}^{[k]}(X).
 bool read_map(Reader& r, size_t* pos, Part* out) {
   const size_t at = *pos;
@@ -350,13 +352,17 @@ bool read_map(Reader& r, size_t* pos, Part* out) {
   j += 3;
   const size_t count_at = j;
   uint64_t k = 0;
+  // Saturating: a count of any length reads as at most BRIEF_SATURATED, never wraps.
   while (j < r.s.size() && r.s[j] >= '0' && r.s[j] <= '9') {
-    k = std::min(BRIEF_SATURATED, k * 10 + uint64_t(r.s[j] - '0'));
+    const uint64_t d = uint64_t(r.s[j] - '0');
+    k = k > (BRIEF_SATURATED - d) / 10 ? BRIEF_SATURATED : k * 10 + d;
     j++;
   }
   if (j == count_at) return r.fail(count_at, "a map's count is a decimal number, as in ^{[2]}");
   if (r.s[count_at] == '0') return r.fail(count_at, "a map's count is written without leading zeros");
   if (k < 2) return r.fail(count_at, "a map's count is at least 2: applied once, write C with X in place of x");
+  // Every copy of C writes at least its bracket pair around the hole.
+  if (k > r.limit) return r.fail(count_at, "a map's count passes " + std::to_string(r.limit) + ": " + too_long(r.limit));
   if (r.s.substr(j, 2) != "]}") return r.fail(j, "expected ']}' after a map's count");
   j += 2;
   if (j >= r.s.size() || r.s[j] != '(') return r.fail(j, "expected '(' and the map's start after ^{[k]}");
@@ -372,7 +378,7 @@ bool read_map(Reader& r, size_t* pos, Part* out) {
     r.repeat(out->text, x.text, 1);
     r.repeat(out->text, c.post, k);
     if (r.length(out->text) > r.limit) {
-      return r.fail(at, "written out, the text would pass " + std::to_string(r.limit) + " bytes");
+      return r.fail(at, too_long(r.limit));
     }
   } else {
     out->pre = r.new_doc();
@@ -382,7 +388,7 @@ bool read_map(Reader& r, size_t* pos, Part* out) {
     r.repeat(out->post, x.post, 1);
     r.repeat(out->post, c.post, k);
     if (r.length(out->pre) + r.length(out->post) > r.limit) {
-      return r.fail(at, "written out, the text would pass " + std::to_string(r.limit) + " bytes");
+      return r.fail(at, too_long(r.limit));
     }
   }
   return true;
@@ -420,13 +426,15 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
       break;
     }
     char c = s[i];
-    if (pending.empty() && c == closer) break;
+    // The text's own end is its size: a NUL byte in it is no closer.
+    if (pending.empty() && closer != 0 && c == closer) break;
     if (c == '(' || (c == '{' && i > 0 && (s[i - 1] == '^' || s[i - 1] == '_'))) {
       pending.push_back(c == '(' ? ')' : '}');
       opened.push_back(i);
       i++;
     } else if (c == '{') {
       r.literal(cur, lit, i);
+      const size_t map_at = i;
       Part m;
       if (!read_map(r, &i, &m)) return false;
       if (m.hole) {
@@ -434,6 +442,9 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
       } else {
         r.repeat(cur, m.text, 1);
       }
+      // The bound holds for this whole text, not for each map: a sum of maps
+      // each within it could otherwise pass it many times over.
+      if (r.length(cur) + (out->hole ? r.length(out->pre) : 0) > r.limit) return r.fail(map_at, too_long(r.limit));
       lit = i;
     } else if (c == ')' || c == '}') {
       const char* what = c == '}' ? "unbalanced braces: " : "unbalanced parentheses: ";
@@ -516,6 +527,11 @@ BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max
       r.fail(top.hole_at, "x stands only as the hole of a map, as in {omega^{x}}^{[3]}(1)");
     } else {
       e.top = top.text;
+      if (e.docs[e.top].length > limit) {
+        r.fail(0, too_long(limit));
+        e.docs.clear();
+        return e;
+      }
       e.text.reserve(size_t(e.docs[e.top].length));
       write_out(e, compact, e.top, &e.text);
       e.ok = 1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
 #include "core/memstack.h"
 #include "ordinal/arith.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 FundSeq new_seq(uint32_t n) {
   FundSeq s;
-  s.elems = static_cast<Ord*>(std::calloc(n ? n : 1, sizeof(Ord)));
+  s.elems = static_cast<Ord*>(mem_calloc(n ? n : 1, sizeof(Ord)));
   s.length = n;
   GrowArray_create(&s.owned, sizeof(Ord));
   return s;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/alloc.h"
 #include "core/memstack.h"
 #include "ordinal/brief.h"
 #include "ordinal/elide.h"
@@ -223,7 +224,7 @@ void text_of(TextOut& o, Ord a) {
 }
 
 char* heap_copy(const char* s, size_t n) {
-  char* r = static_cast<char*>(std::malloc(n + 1));
+  char* r = static_cast<char*>(mem_alloc(n + 1));
   std::memcpy(r, s, n);
   r[n] = 0;
   return r;

@@ -6,7 +6,38 @@ struct GWalk {
   Ord nu;
   Ord alpha;
   Ord* offender;
+  OrdCompareMemo* memo;
 };
+
+// Ord_compare, each pair of arrays compared once per memo. Values that share
+// an array are decided at once, as Ord_compare does.
+int32_t compare_memo(Ord a, Ord b, OrdCompareMemo* m) {
+  if (a.terms == b.terms) return a.count == b.count ? 0 : (a.count < b.count ? -1 : 1);
+  if (a.count == 0 || b.count == 0) return a.count == b.count ? 0 : (a.count == 0 ? -1 : 1);
+  const OrdCompareMemo::Key key{a.terms, b.terms, uint64_t(a.count) << 32 | b.count};
+  if (auto it = m->results.find(key); it != m->results.end()) return it->second;
+  int32_t r = a.count < b.count ? -1 : 0;
+  for (uint32_t i = 0; i < a.count; i++) {
+    if (i == b.count) {
+      r = 1;
+      break;
+    }
+    const OrdTerm& s = a.terms[i];
+    const OrdTerm& t = b.terms[i];
+    const int si = OrdTerm_isI(s), ti = OrdTerm_isI(t);
+    int32_t c = si != ti ? (si ? 1 : -1) : compare_memo(s.sub, t.sub, m);
+    if (c == 0) c = compare_memo(s.arg, t.arg, m);
+    if (c == 0 && s.coef != t.coef) c = s.coef < t.coef ? -1 : 1;
+    if (c != 0) {
+      r = c;
+      break;
+    }
+  }
+  m->results.emplace(key, int8_t(r));
+  return r;
+}
+
+int32_t compare(const GWalk& w, Ord a, Ord b) { return w.memo ? compare_memo(a, b, w.memo) : Ord_compare(a, b); }
 
 // Checks the elements of G_nu reached from node. covered, when set, is the
 // subscript v of a term psi_v(zeta) above node with zeta < alpha already shown
@@ -25,7 +56,7 @@ bool walk(const GWalk& w, Ord node, const Ord* covered) {
     if (known) {
       if (!walk(w, t.arg, covered)) return false;
     } else {
-      if (Ord_compare(t.arg, w.alpha) >= 0) {
+      if (compare(w, t.arg, w.alpha) >= 0) {
         *w.offender = t.arg;
         return false;
       }
@@ -69,12 +100,12 @@ bool normal(Ord a, bool i_allowed, OrdNormalFault* f) {
 
 }  // namespace
 
-int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender) {
+int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender, OrdCompareMemo* memo) {
   if (Ord_isI(alpha)) {
     *offender = alpha;
     return nu.count == 0;
   }
-  GWalk w{nu, alpha, offender};
+  GWalk w{nu, alpha, offender, memo};
   return walk(w, alpha, nullptr) ? 1 : 0;
 }
 

@@ -1,15 +1,43 @@
 // Buchholz's normal form of ordinal terms, read with ordinal subscripts: the
 // terms the notation itself produces, on which comparing terms compares the
-// ordinals they stand for. Stateless; allocates nothing.
+// ordinals they stand for. Stateless; allocates nothing, but for the memo of
+// comparisons a caller may keep across checks (OrdCompareMemo).
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+
 #include "ordinal/ord.h"
+
+// Results of comparisons by the arrays compared, for a caller that checks
+// many terms of one deep value: the check of psi_nu(alpha) compares elements
+// of G_nu(alpha) with alpha, and each step of a chain psi_0(psi_0(...))
+// compares the chain below it again, which without the memo costs time
+// quadratic in the chain's depth. Valid while the arrays compared live and
+// stay unchanged (the parser's, until it ends).
+struct OrdCompareMemo {
+  struct Key {
+    const OrdTerm* a;
+    const OrdTerm* b;
+    uint64_t counts;
+    bool operator==(const Key& o) const { return a == o.a && b == o.b && counts == o.counts; }
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b) ^ size_t(k.counts * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<Key, int8_t, Hash> results;
+};
 
 // Whether psi_nu(alpha), nu and alpha already in normal form, is: every xi of
 // G_nu(alpha) lies below alpha. G_nu(alpha) collects, through sums, arguments
 // and subscripts, the argument xi of every subterm psi_u(xi) with u >= nu,
 // together with G_nu(xi) and G_nu(u). Returns 1, or 0 with *offender set to an
 // element of G_nu(alpha) that is not below alpha. psi_0(I) is in normal form.
-int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender);
+// With a memo, comparisons already made (by any earlier check with it) are not made again.
+int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender, OrdCompareMemo* memo = nullptr);
 
 // Where a value fails: the term (within its sum) and what is wrong with it.
 struct OrdNormalFault {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
 #include "ordinal/brief.h"
 #include "ordinal/elide.h"
 #include "ordinal/markup.h"
@@ -39,7 +40,7 @@ void markup_into_scratch(const std::string& plain) {
 char* heap_marked(const std::string& plain) {
   markup_into_scratch(plain);
   const size_t n = markup_length(display_scratch);
-  char* out = static_cast<char*>(std::malloc(n + 1));
+  char* out = static_cast<char*>(mem_alloc(n + 1));
   std::memcpy(out, display_scratch, n + 1);
   return out;
 }
@@ -170,7 +171,7 @@ char* fit_text(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const 
   char* out = nullptr;
   if (t) {
     const size_t n = markup_length(t);
-    out = static_cast<char*>(std::malloc(n + 1));
+    out = static_cast<char*>(mem_alloc(n + 1));
     std::memcpy(out, t, n + 1);
   }
   fit_entry_free(&own);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/alloc.h"
 #include "core/growarray.h"
 #include "core/memstack.h"
 #include "diag/report.h"
@@ -205,7 +206,7 @@ void node_sweep(CacheNode* node, uint64_t keep) {
 // dropped with their region, and own nothing one by one.
 ValSeq fetch_in_region(OrdVal upper, uint32_t n) {
   ValSeq s{};
-  s.elems = static_cast<OrdVal*>(std::calloc(n ? n : 1, sizeof(OrdVal)));
+  s.elems = static_cast<OrdVal*>(mem_calloc(n ? n : 1, sizeof(OrdVal)));
   s.length = n;
   OrdVal_fundseq(upper, n, s.elems);
   return s;
@@ -225,7 +226,7 @@ void node_ensure(CacheNode* node, OrdVal upper, OrdVal lower, uint32_t t) {
   // The first expansion walks down upper; later ones only add elements after
   // the last, so the kept ones (and what children share with them) stay.
   if (node->seq.length == 0) OrdVal_fundseq_start(upper, &node->state);
-  node->seq.elems = static_cast<OrdVal*>(std::realloc(node->seq.elems, sizeof(OrdVal) * want));
+  node->seq.elems = static_cast<OrdVal*>(mem_realloc(node->seq.elems, sizeof(OrdVal) * want));
   OrdVal_fundseq_more(&node->state, want, node->seq.elems);
   node->seq.length = want;
   current_region = outer;
@@ -492,7 +493,7 @@ ValSeq plain_fetch(OrdVal upper, uint32_t n, TermRegion* region) {
     // The engine's elements are plain, so every upper of a reference run is.
     ValSeq s{};
     s.engine = segment_fetch(upper.inner, n);
-    s.elems = static_cast<OrdVal*>(std::calloc(n ? n : 1, sizeof(OrdVal)));
+    s.elems = static_cast<OrdVal*>(mem_calloc(n ? n : 1, sizeof(OrdVal)));
     s.length = n;
     for (uint32_t k = 0; k < n; k++) s.elems[k] = OrdVal_plain(s.engine.elems[k]);
     return s;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/alloc.h"
 #include "ordinal/category.h"
 
 int32_t columncount = 0;
@@ -58,8 +59,8 @@ void resetcolumns(Segment seg) {
   columncount = int32_t(seg.right - seg.left);
   if (columncount < 0) columncount = 0;
   size_t n = size_t(columncount) ? size_t(columncount) : 1;
-  columnwidth = static_cast<float*>(std::calloc(n, sizeof(float)));
-  columncat = static_cast<uint32_t*>(std::calloc(n, sizeof(uint32_t)));
+  columnwidth = static_cast<float*>(mem_calloc(n, sizeof(float)));
+  columncat = static_cast<uint32_t*>(mem_calloc(n, sizeof(uint32_t)));
 }
 
 void recordwidth(Segment seg) {

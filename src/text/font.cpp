@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
 #include "diag/report.h"
 
 GrowArray font_registry;
@@ -46,7 +47,7 @@ void rle_decode(unsigned char** buffer, uint32_t* length) {
       }
     }
   }
-  unsigned char* out = static_cast<unsigned char*>(std::malloc(size ? size_t(size) : 1));
+  unsigned char* out = static_cast<unsigned char*>(mem_alloc(size ? size_t(size) : 1));
   uint64_t o = 0;
   if (n > 1) {
     const unsigned char esc = p[0];
@@ -297,7 +298,7 @@ void mipmaps_build() {
     default: k = 3; break;
   }
   if (w <= 0 || h <= 0) return;
-  unsigned char* buffer = static_cast<unsigned char*>(std::malloc(padded_row(w, k) * size_t(h)));
+  unsigned char* buffer = static_cast<unsigned char*>(mem_alloc(padded_row(w, k) * size_t(h)));
   pixel_store_push();
   glGetTexImage(GL_TEXTURE_2D, 0, pixel_format_for(k), GL_UNSIGNED_BYTE, buffer);
   mipmaps_upload(GL_TEXTURE_2D, k, w, h, buffer);
@@ -325,7 +326,7 @@ void glyph_mip_boost(BitmapFont* f) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, L, GL_TEXTURE_WIDTH, &W);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, L, GL_TEXTURE_HEIGHT, &H);
     if (W <= 0 || H <= 0) break;  // no such level
-    unsigned char* buf = static_cast<unsigned char*>(std::malloc(size_t(W) * H * 4));
+    unsigned char* buf = static_cast<unsigned char*>(mem_alloc(size_t(W) * H * 4));
     glGetTexImage(GL_TEXTURE_2D, L, GL_RGBA, GL_UNSIGNED_BYTE, buf);
     for (uint32_t q = BOOST_DIGITS_FIRST; q <= BOOST_GREEK_LAST; q++) {
       if (q > BOOST_DIGITS_LAST && q < BOOST_GREEK_FIRST) continue;
@@ -375,8 +376,8 @@ uint32_t font_new_texture() {
 }
 
 void loadfont(const unsigned char* data, uint32_t length, const char* name) {
-  BitmapFont* f = static_cast<BitmapFont*>(std::calloc(1, sizeof(BitmapFont)));
-  f->name = strdup(name ? name : "");
+  BitmapFont* f = static_cast<BitmapFont*>(mem_calloc(1, sizeof(BitmapFont)));
+  f->name = mem_strdup(name ? name : "");
   GLint maxtx = font_gl_hooks.max_texture_size;
   if (maxtx <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxtx);
   if (maxtx > ATLAS_LIMIT) maxtx = ATLAS_LIMIT;
@@ -389,7 +390,7 @@ void loadfont(const unsigned char* data, uint32_t length, const char* name) {
     std::free(f);
     return;
   }
-  unsigned char* rgba = static_cast<unsigned char*>(std::malloc(size_t(f->atlas_width) * f->atlas_height * 4));
+  unsigned char* rgba = static_cast<unsigned char*>(mem_alloc(size_t(f->atlas_width) * f->atlas_height * 4));
   font_rasterise(data, length, f, rgba);
 
   f->texture = font_new_texture();
@@ -418,7 +419,7 @@ void loadfont(const unsigned char* data, uint32_t length, const char* name) {
 
 void font_startup() {
   uint32_t n = builtin_font_rle_size;
-  unsigned char* block = static_cast<unsigned char*>(std::malloc(n ? n : 1));
+  unsigned char* block = static_cast<unsigned char*>(mem_alloc(n ? n : 1));
   std::memcpy(block, builtin_font_rle, n);
   rle_decode(&block, &n);
   loadfont(block, n, "fullsize");

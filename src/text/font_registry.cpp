@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alloc.h"
 #include "text/font.h"
 
 namespace {
@@ -102,8 +103,8 @@ BitmapFont* random_record() {
 // Stands in as base when a spec is parsed before any font exists: one white
 // texel, so that text drawn with it shows as blocks rather than nothing.
 BitmapFont* make_placeholder(const char* text) {
-  BitmapFont* f = static_cast<BitmapFont*>(std::calloc(1, sizeof(BitmapFont)));
-  f->name = strdup(text);
+  BitmapFont* f = static_cast<BitmapFont*>(mem_calloc(1, sizeof(BitmapFont)));
+  f->name = mem_strdup(text);
   f->texture = font_new_texture();
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   const unsigned char white[4] = {255, 255, 255, 255};
@@ -278,9 +279,9 @@ float font_variant_score(const FontSpec* s, const BitmapFont* g) {
 }
 
 BitmapFont* font_clone(const BitmapFont* f) {
-  BitmapFont* c = static_cast<BitmapFont*>(std::malloc(sizeof(BitmapFont)));
+  BitmapFont* c = static_cast<BitmapFont*>(mem_alloc(sizeof(BitmapFont)));
   std::memcpy(c, f, sizeof(BitmapFont));
-  c->name = strdup(f->name);
+  c->name = mem_strdup(f->name);
   registry_append(c);
   return c;
 }
@@ -291,7 +292,7 @@ void append_suffix(char** name, const char* key, float v) {
   char add[64];
   std::snprintf(add, sizeof add, ":%s=%g", key, double(v));
   size_t n = std::strlen(*name), m = std::strlen(add);
-  char* grown = static_cast<char*>(std::realloc(*name, n + m + 1));
+  char* grown = static_cast<char*>(mem_realloc(*name, n + m + 1));
   std::memcpy(grown + n, add, m + 1);
   *name = grown;
 }
@@ -426,7 +427,7 @@ void font_refresh_named(int32_t window_height) {
     if (!f) continue;
     BitmapFont* c = font_clone(f);
     std::free(c->name);
-    c->name = strdup(n.name);
+    c->name = mem_strdup(n.name);
   }
   font_select_named("normal");
 }

@@ -67,8 +67,9 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
     const char* view;
     size_t column;
     const char* reason;  // start of the reason
-    const char* shown;
+    std::string shown;
   };
+  using namespace std::string_literals;  // shown texts may hold a NUL
   const Case cases[] = {
       {"goto=psi_(&zoom=1e3", 10, "goto: expected", "goto=psi_(&zoom=1e3"},
       {"goto=%CE%B5_0&zoom=1e", 15, "zoom 1e: expected 1eK", "goto=\xCE\xB5_0&zoom=1e"},
@@ -77,6 +78,20 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
       {"zoom=1e2&colour=red", 10, "colour: unknown part", "zoom=1e2&colour=red"},
       {"zoom", 1, "zoom: expected NAME=VALUE", "zoom"},
       {"goto=%zz&depth=1", 6, "goto: a broken %XX escape", "goto=%zz&depth=1"},
+      // Columns count characters in keys too.
+      {"\xCF\x89\xCF\x89=%zz", 4, "\xCF\x89\xCF\x89: a broken %XX escape", "\xCF\x89\xCF\x89=%zz"},
+      {"depth=1&\xCF\x89=1", 9, "\xCF\x89: unknown part", "depth=1&\xCF\x89=1"},
+      // A decoded control character ends no value early.
+      {"zoom=1e6%00junk", 9, "zoom: unexpected byte 0x00", "zoom=1e6\0junk"s},
+      {"depth=5%00junk", 8, "depth: unexpected byte 0x00", "depth=5\0junk"s},
+      {"rows=111111%00junk", 12, "rows: unexpected byte 0x00", "rows=111111\0junk"s},
+      {"goto=%CE%B5_%7B0%7D%0A", 11, "goto: unexpected byte 0x0a", "goto=\xCE\xB5_{0}\n"},
+      // Typed as they are, in a key or a value, and named without the text
+      // around them, so that the refusal stays one line.
+      {"depth=1&\xCF\x89\n\n=1", 10, "unexpected byte 0x0a", "depth=1&\xCF\x89\n\n=1"},
+      {"zoom\n", 5, "unexpected byte 0x0a", "zoom\n"},
+      {"goto=%CE%B5_\t0", 8, "unexpected byte 0x09", "goto=\xCE\xB5_\t0"},
+      {"goto=%zz\x7f", 9, "unexpected byte 0x7f", "goto=%zz\x7f"},
   };
   for (const Case& c : cases) {
     AppOptions o;

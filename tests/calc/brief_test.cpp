@@ -69,8 +69,19 @@ TEST(CalcParseBrief, RefusalsNameAColumnOfTheCompactText) {
       {"{omega^{x}+x}^{[2]}(1)", 12, "once"},
       {"Omega.2+x", 9, "only as the hole"},
       {"omega^{[2]}", 8, "around a map's count"},
-      {"{Omega_{x}}^{[99999999]}(2)", 1, "would pass 16777216 bytes"},
+      // The bounds: on the whole written-out text, at the map that passes it
+      // (each map alone within it), and on a count, read with saturation.
+      {"{Omega_{x}}^{[300000]}(2)", 1, "would pass 2097152 bytes"},
+      {"{Omega_{x}}^{[99999999]}(2)", 15, "count passes 2097152"},
+      {"{Omega_{x}}^{[18446744073709551620]}(2)", 15, "count passes 2097152"},
+      {"{Omega_{x}}^{[999999999999999999999999999999999999999]}(2)", 15, "count passes 2097152"},
+      {"{omega^{x}}^{[150000]}(2)+{omega^{x}}^{[150000]}(2)", 27, "would pass 2097152 bytes"},
+      {"psi_{0}({omega^{x}}^{[150000]}(2)+{omega^{x}}^{[150000]}(2))", 35, "would pass 2097152 bytes"},
       {"{Omega_{x}}^{[30000]}(2)", 8, "nesting deeper than 20000 levels"},
+      // Control characters, a NUL above all, end no text early.
+      {std::string("omega\0x]]]garbage", 17), 6, "unexpected byte 0x00"},
+      {"{omega^{x}}^{[2]}(\x7f)", 19, "unexpected byte 0x7f"},
+      {"psi_{0}(\tOmega)", 9, "unexpected byte 0x09"},
       // Written out, a text that the viewer does not write: the column is that
       // of the byte the wrong part was copied from.
       {"{omega^{x}}^{[2]}(1)", 2, "is written omega"},

@@ -95,9 +95,12 @@ TEST_F(Export, BadCommandLinesGiveOneLineAndStatusTwoAndNoFile) {
     const char* says;  // part of the line
   };
   const Case cases[] = {
-      {{"--png", out, "--size", "0x0"}, "at least 1"},
-      {{"--png", out, "--size", "100000x100000"}, "too large"},
-      {{"--png", out, "--size", "16385x10"}, "too large"},
+      {{"--png", out, "--size", "0x0"}, "width must be at least 64 and height at least 48"},
+      {{"--png", out, "--size", "864x1"}, "width must be at least 64 and height at least 48"},
+      {{"--png", out, "--size", "63x648"}, "width must be at least 64 and height at least 48"},
+      {{"--png", out, "--size", "100000x100000"}, "more than the bound of 512 MiB"},
+      {{"--png", out, "--size", "16384x16384"}, "more than the bound of 512 MiB"},
+      {{"--png", out, "--size", "16385x100"}, "this OpenGL draws at most"},
       {{"--png", out, "--size", "800x"}, "WIDTHxHEIGHT"},
       {{"--png", out, "--size", "-8x8"}, "WIDTHxHEIGHT"},
       {{"--png", out, "--zoom", "1e"}, "1eK"},

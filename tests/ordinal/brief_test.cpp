@@ -124,7 +124,13 @@ TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
       {"{omega^{x}}^{[3]}(x)", 18, "only as the hole"},
       {"omega[2]", 5, "around a map's count"},
       {"{omega^{x)}^{[3]}(2)", 9, "expected '}'"},
-      {"{omega^{x}}^{[99999999999]}(2)", 0, "would pass"},
+      // The bound: a count passing it (read with saturation, never wrapping),
+      // and the whole text passing it at the map that takes it over.
+      {"{omega^{x}}^{[99999999999]}(2)", 14, "count passes 1048576"},
+      {"{omega^{x}}^{[18446744073709551620]}(2)", 14, "count passes 1048576"},
+      {"{omega^{x}}^{[200000]}(2)", 0, "would pass 1048576 bytes"},
+      {"{omega^{x}}^{[100000]}(2)+{omega^{x}}^{[100000]}(2)", 26, "would pass 1048576 bytes"},
+      {"omega^{{psi_{0}(x)}^{[60000]}(2)+{psi_{0}(x)}^{[60000]}(2)}", 33, "would pass 1048576 bytes"},
   };
   for (const auto& c : cases) {
     BriefExpansion e = brief_expand(c.compact, 1u << 20, 100000);
@@ -135,6 +141,15 @@ TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
   BriefExpansion deep = brief_expand(nest("{", "x", "}", 30), 1u << 20, 20);
   ASSERT_FALSE(deep.ok);
   EXPECT_EQ(deep.error_at, 20u);
+}
+
+// A NUL byte is a byte of the text like any other, not its end: what follows
+// it is written out too, for the reader of the full text to refuse.
+TEST(BriefExpand, ANulEndsNoText) {
+  const std::string compact("{omega^{x}}^{[2]}(2)\0{omega^{x}}^{[2]}(3)", 41);
+  BriefExpansion e = brief_expand(compact, 1u << 20, 100);
+  ASSERT_TRUE(e.ok) << e.message;
+  EXPECT_EQ(e.text, std::string("omega^{omega^{2}}\0omega^{omega^{3}}", 35));
 }
 
 // Every byte of a written-out text comes from one byte of the compact text.
