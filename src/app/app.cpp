@@ -131,6 +131,9 @@ void app_frame(AppState* app, double dt) {
   overlay_picture_frame = overlay_picture_frame || navigation_key_newly(KEY_P);
   navigation_keys(&app->nav, dt);
   overlay_fps(dt);
+  // The page's wheel zooms about the pointer, except over the notation rows,
+  // where a wheel turn toggles a switch as a click does.
+  navigation_pointer(&app->nav, mouse_y >= int32_t(overlay_rows_box().y0));
   navigation_mouse(&app->nav, dt, font_line_height);
   if (!flown) navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
   draw_centre_line();
@@ -163,6 +166,7 @@ void app_frame(AppState* app, double dt) {
   text_end();
   overlay_goto_box(&travel_box);
   overlay_status();
+  overlay_help();
 }
 
 void app_present() {
