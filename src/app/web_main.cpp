@@ -216,19 +216,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_action(int32_t action) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void web_link_too_deep() {
   options_release(&link_options);
-  // The box shows the link decoded, as it shows a refused view text.
-  const std::string raw = web_page_fragment();
-  std::string shown;
-  for (size_t i = 0; i < raw.size(); i++) {
-    unsigned hi = 0, lo = 0;
-    if (raw[i] == '%' && i + 2 < raw.size() && std::sscanf(raw.c_str() + i + 1, "%1x%1x", &hi, &lo) == 2) {
-      shown += char(hi * 16 + lo);
-      i += 2;
-    } else {
-      shown += raw[i];
-    }
-  }
-  refuse(shown, 1, "nested too deeply for the browser's call stack (the desktop viewer shows it)");
+  // The box holds the link's ordinal alone, as for any refused link.
+  const std::string fragment = web_page_fragment();
+  const std::string ordinal = goto_value(fragment);
+  refuse(ordinal.empty() ? fragment : ordinal, 1,
+         "nested too deeply for the browser's call stack (the desktop viewer shows it)");
 }
 
 int main() {

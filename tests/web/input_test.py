@@ -238,7 +238,7 @@ class InputTest(page_test.PageCase):
             self.assertIn(word, text)
             self.assertEqual(self.browser.evaluate('document.getElementById("loading").style.display'), 'none',
                              'no loading notice over the message')
-            self.assertEqual(self.browser.evaluate('typeof Module._main'), 'undefined', 'the code is not loaded')
+            self.assertFalse(self.browser.evaluate('Module.frames'), 'no frame drawn')
             self.browser.close()
         self.browser = browser.Browser(page_test.W, page_test.H)
 
