@@ -490,32 +490,25 @@ SDL_bool SDL_GetRelativeMouseMode() { return relative_mode ? SDL_TRUE : SDL_FALS
 
 // ---- [page] ----
 
-std::string web_page_fragment() {
+namespace {
+// The address, whole (fragment 0) or its fragment after the '#' (1).
+std::string address_part(int fragment) {
   char* text = reinterpret_cast<char*>(intptr_t(EM_ASM_INT({
     var h = window.location.hash;
-    var s = h.length > 0 ? h.substring(1) : "";
+    var s = $0 ? (h.length > 0 ? h.substring(1) : "") : window.location.href;
     var n = lengthBytesUTF8(s) + 1;
     var p = _malloc(n);
     stringToUTF8(s, p, n);
     return p;
-  })));
+  }, fragment)));
   std::string out = text ? text : "";
   std::free(text);
   return out;
 }
+}  // namespace
 
-std::string web_page_address() {
-  char* text = reinterpret_cast<char*>(intptr_t(EM_ASM_INT({
-    var s = window.location.href;
-    var n = lengthBytesUTF8(s) + 1;
-    var p = _malloc(n);
-    stringToUTF8(s, p, n);
-    return p;
-  })));
-  std::string out = text ? text : "";
-  std::free(text);
-  return out;
-}
+std::string web_page_fragment() { return address_part(1); }
+std::string web_page_address() { return address_part(0); }
 
 void web_page_set_fragment(const char* text) {
   EM_ASM({ history.replaceState(null, "", "#" + UTF8ToString($0)); }, text);
