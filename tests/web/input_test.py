@@ -291,6 +291,19 @@ class InputTest(page_test.PageCase):
         time.sleep(3.0)
         self.assertEqual(self.copy_text(), 'psi_{0}(Omega_{3})')
 
+    def test_refusals_wrap_to_the_window(self):
+        # A long reason in a narrow window: its red lines all end inside the
+        # window, on more than one line.
+        self.phone()
+        self.open(urllib.parse.quote('rows=12&goto=omega', safe='=&'))
+        page = self.picture()
+        W, H = page.width, page.height
+        red = [(x, y) for y in range(H // 2, H) for x in range(W) if page_test.reddish(page.at(x, y))]
+        self.assertGreater(len(red), 50, 'the reason in red')
+        self.assertLess(max(x for x, _ in red), W - 2, 'no red at the right edge: the reason wraps')
+        rows = sorted({y for _, y in red})
+        self.assertGreater(rows[-1] - rows[0], 40, 'on two lines or more')
+
     def test_copy_buttons_say_copied_and_copy_the_link(self):
         self.phone()
         self.open(page_test.encode('goto=psi_{0}(Omega_{2})'))
