@@ -156,8 +156,8 @@ uint32_t frames_shown = 0;
 
 void frame(void*) {
   app_clear_frame();
-  follow_resize();
   app_loop_step(&app);  // Q and Escape quit the desktop viewer; a page stays
+  follow_resize();      // the pump has just read the new size: the next frame draws the view kept
   update_link();
   follow_box();
   EM_ASM({ Module["frames"] = $0; }, ++frames_shown);

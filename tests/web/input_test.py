@@ -7,6 +7,7 @@ Environment as page_test.py: ORDLINE_WEB_SITE and ORDLINE_BIN (ordline-calc
 beside it)."""
 import math
 import os
+import random
 import re
 import subprocess
 import sys
@@ -180,18 +181,20 @@ class InputTest(page_test.PageCase):
             self.assertEqual(crossed, [], 'scale %d: columns whose stroke has another colour on it' % scale)
 
     def test_resizing_keeps_the_ordinal_under_the_centre_line(self):
-        # The end view of a flight, a deep zoom and a view moved by the wheel
-        # off its centre: each keeps the ordinal under the centre line across
-        # a resize, and the address names it.
+        # The end view of a flight, a deep zoom and views reached by seeded
+        # walks of the wheel about random points (off the centre): each keeps
+        # the ordinal under the centre line across a resize, and the address
+        # names it.
         b = self.browser
-        views = [page_test.encode('goto=psi_{0}(Omega_{2})'), page_test.encode(page_test.VIEW), None]
+        views = [page_test.encode('goto=psi_{0}(Omega_{2})'), page_test.encode(page_test.VIEW), 1, 2]
         for view in views:
             b.call('Emulation.setDeviceMetricsOverride', width=1280, height=800, deviceScaleFactor=1, mobile=False)
-            self.open(view or '')
+            self.open(view if isinstance(view, str) else '')
             self.allow_clipboard()
-            if view is None:
-                for _ in range(4):
-                    b.wheel(300, 400, -100)
+            if not isinstance(view, str):
+                walk = random.Random(view)
+                for _ in range(walk.randint(3, 8)):
+                    b.wheel(walk.randint(100, 1180), walk.randint(250, 550), -100 * walk.randint(1, 6))
                     b.wait_frames(2)
             before = self.copy_text()
             self.assertTrue(before)
