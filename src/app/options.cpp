@@ -269,7 +269,7 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
       }
     }
     const size_t value_at = utf8_chars(show) + key.size() + 2;
-    refused_value = value;
+    refused_value = eq == std::string::npos ? std::string() : decoded ? value : part.substr(eq + 1);
     refused_value_at = value_at;
     show += eq == std::string::npos ? part : key + "=" + (decoded ? value : part.substr(eq + 1));
     bad_at = value_at;
