@@ -294,6 +294,51 @@ class InputTest(page_test.PageCase):
         time.sleep(3.0)
         self.assertEqual(self.copy_text(), 'psi_{0}(Omega_{3})')
 
+    def test_seeded_gestures_never_stop_the_page(self):
+        # Wheels of every size with and without Ctrl, one to three fingers
+        # anywhere, taps, the help and the box, resizes: the page goes on
+        # drawing, says nothing is wrong, and its address stays a view.
+        self.phone()
+        self.open()
+        b = self.browser
+        rng = random.Random(7)
+        for step in range(120):
+            kind = rng.choice(['wheel', 'touch', 'touch', 'key', 'resize'])
+            if kind == 'wheel':
+                b.wheel(rng.randint(0, 389), rng.randint(0, 843), rng.choice([-1, 1]) * 10 ** rng.uniform(0, 4),
+                        modifiers=rng.choice([0, 2]))
+            elif kind == 'touch':
+                fingers = rng.randint(1, 3)
+                points = [(rng.randint(0, 389), rng.randint(0, 843)) for _ in range(fingers)]
+                b.touch('touchStart', points)
+                for _ in range(rng.randint(0, 4)):
+                    points = [(min(389, max(0, x + rng.randint(-80, 80))), min(843, max(0, y + rng.randint(-80, 80))))
+                              for x, y in points]
+                    b.touch('touchMove', points)
+                b.touch('touchEnd', [])
+            elif kind == 'key':
+                key, code = rng.choice([('F1', 'F1'), ('g', 'KeyG'), ('Escape', 'Escape'), ('z', 'KeyZ'),
+                                        ('Home', 'Home'), ('Backspace', 'Backspace')])
+                b.key('keyDown', key, code, key if len(key) == 1 else '')
+                b.key('keyUp', key, code)
+            else:
+                b.call('Emulation.setDeviceMetricsOverride', width=rng.choice([320, 390, 844, 1024]),
+                       height=rng.choice([480, 844, 390]), deviceScaleFactor=1, mobile=True)
+            if step % 10 == 0:
+                b.wait_frames(1)
+        b.wait_frames(5)
+        self.assertEqual(b.evaluate('document.getElementById("message").textContent'), '', 'the page runs on')
+        # Chromium notes when it could not cancel a touch it had already
+        # given to a gesture of its own (synthetic touches piled up faster
+        # than frames); that is the browser's notice, not the page's.
+        ours = [m for m in b.console_messages()
+                if m[0] in ('warning', 'error') and not m[1].startswith('Ignored attempt to cancel a touch')]
+        self.maxDiff = None
+        self.assertEqual(ours, [], 'console warnings or errors')
+        link = self.link()
+        if link:
+            self.assertRegex(link, r'^#goto=[^&]+&zoom=1e-?[0-9.]+&rows=[01,]+&depth=-?[0-9]+$')
+
     def test_refusals_wrap_to_the_window(self):
         # A long reason in a narrow window: its red lines all end inside the
         # window, on more than one line.
