@@ -24,8 +24,6 @@ const char* const WINDOW_TITLE = "Ordinal numbers to the extended Buchholz ordin
 
 namespace {
 constexpr uint32_t CENTRE_LINE_COLOUR = 0x000080;
-// The line runs from 10 % to 90 % of the width at start; it never gets shorter.
-constexpr double LINE_SPAN_AT_START = 0.8;
 // P writes the frame it is pressed in to a picture file.
 constexpr int KEY_P = 'p';
 }  // namespace

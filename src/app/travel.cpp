@@ -3,8 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "app/app.h"
@@ -64,7 +64,6 @@ Segment current_view(AppState* app) {
 
 // What a copy shows for a moment, on the desktop and the page alike.
 constexpr const char* COPIED_NOTICE = "copied";
-
 
 void paste(GotoBox* box) {
   if (!SDL_HasClipboardText()) return;
@@ -171,6 +170,7 @@ void travel_start() {
   text_input_clear();
   navigation_unblock_keys();
   swallow_text = false;
+  overlay_help_open = false;
 }
 
 void travel_finish() {

@@ -125,7 +125,6 @@ std::string goto_value(const std::string& fragment) {
 // the centre line where it is and the line's scale, and the home view and the
 // zoom-out floor follow the new width.
 int32_t laid_out_width = 0;
-constexpr double LINE_SPAN_AT_START = 0.8;
 
 void follow_resize() {
   if (window_width == laid_out_width) return;
