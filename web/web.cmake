@@ -1,5 +1,6 @@
 # The browser build (emcmake cmake): the viewer as ordline.js + ordline.wasm
-# beside web/index.html in site/, the three files a static server needs; and
+# beside web/index.html in site/, the three files a static server needs (and
+# preview.png, the picture of a shared link); and
 # ordline-calc for node, for comparing the engine's speed with the native one.
 # The engine, plotter, text and app sources are the desktop's; the platform
 # layer is the browser back end (platform/web_*.cpp) in place of SDL's.
@@ -45,12 +46,16 @@ target_include_directories(ordline BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platfo
 target_link_options(ordline PRIVATE ${ORDLINE_WEB_MEMORY}
     -sLEGACY_GL_EMULATION=1 -sGL_UNSAFE_OPTS=0 -sENVIRONMENT=web
     "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_paste','_web_open_link','_web_link_too_deep']")
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_paste','_web_open_link','_web_link_too_deep','_web_zoom','_web_key','_web_action']")
 set_target_properties(ordline PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ORDLINE_WEB_SITE})
 add_custom_command(OUTPUT ${ORDLINE_WEB_SITE}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ORDLINE_WEB_SITE}/index.html
     DEPENDS ${CMAKE_SOURCE_DIR}/web/index.html)
-add_custom_target(ordline-page DEPENDS ${ORDLINE_WEB_SITE}/index.html)
+# The picture a shared link shows (og:image): the README's, drawn by ordline --png.
+add_custom_command(OUTPUT ${ORDLINE_WEB_SITE}/preview.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/docs/bachmann-howard.png ${ORDLINE_WEB_SITE}/preview.png
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/bachmann-howard.png)
+add_custom_target(ordline-page DEPENDS ${ORDLINE_WEB_SITE}/index.html ${ORDLINE_WEB_SITE}/preview.png)
 add_dependencies(ordline ordline-page)
 
 add_executable(ordline-calc-node ${ORDLINE_WEB_ENGINE} ${CMAKE_SOURCE_DIR}/src/calc/calc_main.cpp)

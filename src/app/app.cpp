@@ -24,8 +24,6 @@ const char* const WINDOW_TITLE = "Ordinal numbers to the extended Buchholz ordin
 
 namespace {
 constexpr uint32_t CENTRE_LINE_COLOUR = 0x000080;
-// The line runs from 10 % to 90 % of the width at start; it never gets shorter.
-constexpr double LINE_SPAN_AT_START = 0.8;
 // P writes the frame it is pressed in to a picture file.
 constexpr int KEY_P = 'p';
 }  // namespace
@@ -131,6 +129,9 @@ void app_frame(AppState* app, double dt) {
   overlay_picture_frame = overlay_picture_frame || navigation_key_newly(KEY_P);
   navigation_keys(&app->nav, dt);
   overlay_fps(dt);
+  // The page's wheel zooms about the pointer, except over the notation rows,
+  // where a wheel turn toggles a switch as a click does.
+  navigation_pointer(&app->nav, mouse_y >= int32_t(overlay_rows_box().y0));
   navigation_mouse(&app->nav, dt, font_line_height);
   if (!flown) navigation_update(&app->nav, &app->left_x, &app->right_x, app->minspan);
   draw_centre_line();
@@ -163,6 +164,7 @@ void app_frame(AppState* app, double dt) {
   text_end();
   overlay_goto_box(&travel_box);
   overlay_status();
+  overlay_help();
 }
 
 void app_present() {

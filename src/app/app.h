@@ -14,6 +14,9 @@
 
 extern const char* const WINDOW_TITLE;  // "Ordinal numbers to the extended Buchholz ordinal"
 
+// The line runs from 10 % to 90 % of the width at start; it never gets shorter.
+constexpr double LINE_SPAN_AT_START = 0.8;
+
 
 struct AppState {
   LongReal left_x;   // screen x of ordinal 0

@@ -39,21 +39,40 @@ void goto_box_close(GotoBox* box) {
   box->has_error = false;
 }
 
+namespace {
+// Length of the character at p to keep, 0 for a broken one or a control byte.
+size_t kept_length(const unsigned char* p, size_t n) {
+  const size_t len = char_length(p, n);
+  return len == 1 && (p[0] < 0x20 || p[0] == 0x7F) ? 0 : len;
+}
+}  // namespace
+
 void goto_box_insert(GotoBox* box, const char* text, size_t n) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  size_t kept = 0;
   for (size_t i = 0; i < n;) {
-    size_t len = char_length(p + i, n - i);
-    if (len == 0 || (len == 1 && (p[i] < 0x20 || p[i] == 0x7F))) {  // broken or a control byte
-      i++;
-      continue;
-    }
-    if (box->length + len > GOTO_BOX_CAPACITY) break;
-    std::memmove(box->text + box->caret + len, box->text + box->caret, box->length - box->caret);
-    std::memcpy(box->text + box->caret, p + i, len);
-    box->length += len;
-    box->caret += len;
-    i += len;
+    const size_t len = kept_length(p + i, n - i);
+    kept += len;
+    i += len ? len : 1;
   }
+  if (box->length + kept > GOTO_BOX_CAPACITY) {
+    char why[160];
+    std::snprintf(why, sizeof why, "the text is longer than the box holds (GOTO_BOX_CAPACITY = %zu bytes)",
+                  GOTO_BOX_CAPACITY);
+    goto_box_refuse(box, 1, why);
+    return;
+  }
+  // The text after the caret moves once, by the whole insertion.
+  std::memmove(box->text + box->caret + kept, box->text + box->caret, box->length - box->caret);
+  char* to = box->text + box->caret;
+  for (size_t i = 0; i < n;) {
+    const size_t len = kept_length(p + i, n - i);
+    if (len) std::memcpy(to, p + i, len);
+    to += len;
+    i += len ? len : 1;
+  }
+  box->length += kept;
+  box->caret += kept;
   box->text[box->length] = 0;
   box->has_error = false;
 }

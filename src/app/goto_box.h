@@ -5,10 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/limits.h"
 #include "ordinal/ord.h"
 
-// Room for a pasted deep ordinal (about 12 bytes per level of nesting).
-constexpr size_t GOTO_BOX_CAPACITY = 1u << 16;
 
 enum class BoxKey : uint8_t { BACKSPACE, DELETE, LEFT, RIGHT, HOME, END, ENTER, ESCAPE };
 
@@ -27,8 +26,9 @@ enum class BoxResult : uint8_t { NONE, CLOSED, SUBMIT };
 // Opens empty, without an error.
 void goto_box_open(GotoBox* box);
 void goto_box_close(GotoBox* box);
-// Inserts text at the caret: control bytes and broken UTF-8 are dropped, a
-// text that would not fit is cut at a character boundary. Clears the error.
+// Inserts text at the caret: control bytes and broken UTF-8 are dropped. A
+// text that would not fit in GOTO_BOX_CAPACITY bytes is not inserted at all and
+// the box shows why; otherwise the error is cleared.
 void goto_box_insert(GotoBox* box, const char* text, size_t n);
 // Editing keys; ENTER asks for a submit, ESCAPE closes.
 BoxResult goto_box_key(GotoBox* box, BoxKey key);

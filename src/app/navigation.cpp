@@ -2,7 +2,7 @@
 //   [constants]  rates, step cap, drag band, zoom sub-steps
 //   [keys]       navigation_keys
 //   [mouse]      navigation_mouse
-//   [update]     navigation_update
+//   [update]     navigation_pointer, navigation_update
 #include "app/navigation.h"
 
 #include <SDL.h>
@@ -54,10 +54,13 @@ constexpr double ZOOM_STEP_MIN = 0.01;
 // A drag can ask for any factor; beyond these the double itself gives out.
 constexpr double ZOOM_FRAME_MAX = 1e300;
 constexpr double ZOOM_FRAME_MIN = 1e-300;
+// A burst of wheel events or a wide pinch in one frame zooms at most this far
+// (a frame of held Shift+Z reaches 0.3).
+constexpr double POINTER_MAX_EFOLDS = 3.0;
 
-// Zoom by g about x = width/2, then move left by pan: x -> g x + (width/2)(1 - g) - pan.
-void apply(LongReal* left_x, LongReal* right_x, double g, int32_t pan) {
-  const double k = (window_width / 2) * (1.0 - g) - pan;
+// Zoom by g about x = c, then move left by pan: x -> g x + c (1 - g) - pan.
+void apply(LongReal* left_x, LongReal* right_x, double g, double c, int32_t pan) {
+  const double k = c * (1.0 - g) - pan;
   for (LongReal* end : {left_x, right_x}) {
     LongReal shift = LongReal_fromdouble(k);
     LongReal moved = LongReal_lincomb(*end, shift, g, 1.0);
@@ -109,22 +112,39 @@ void navigation_mouse(NavState* nav, double dt, uint32_t line_height) {
   nav->pan = int32_t(std::trunc(arrows * std::fmin(MAX_PAN_TIME, dt) * window_width + nav->dx));
 }
 
-void navigation_update(NavState* nav, LongReal* left_x, LongReal* right_x, double minspan) {
+namespace {
+// Zooms the ends by f about x = c (never below minspan on screen, never deeper
+// at the counting wall), then moves them left by pan.
+void zoom_about(LongReal* left_x, LongReal* right_x, double f, double c, int32_t pan, double minspan) {
   // The span from the exact difference: with both ends more than 5 limbs out on
   // one side their doubles are the same clamp, and a span of 0 would ask for an
   // endless zoom-in.
   LongReal d = LongReal_lincomb(*right_x, *left_x, 1.0, -1.0);
   const double span = LongReal_asdouble(d);
   LongReal_free(d);
-  double f = std::fmax(nav->f, minspan / span);
+  f = std::fmax(f, minspan / span);
   // Deeper than the plotter's counting bound the line could not be subdivided.
   if (segment_wall_band && f > 1.0) f = 1.0;
   f = std::fmin(std::fmax(f, ZOOM_FRAME_MIN), ZOOM_FRAME_MAX);
-  for (; f > ZOOM_STEP_MAX; f /= ZOOM_STEP_MAX) apply(left_x, right_x, ZOOM_STEP_MAX, 0);
-  for (; f < ZOOM_STEP_MIN; f /= ZOOM_STEP_MIN) apply(left_x, right_x, ZOOM_STEP_MIN, 0);
+  for (; f > ZOOM_STEP_MAX; f /= ZOOM_STEP_MAX) apply(left_x, right_x, ZOOM_STEP_MAX, c, 0);
+  for (; f < ZOOM_STEP_MIN; f /= ZOOM_STEP_MIN) apply(left_x, right_x, ZOOM_STEP_MIN, c, 0);
   // The shift uses the factor as it will be applied, so the centre stays put;
   // a factor that rounds to 1 without a pan leaves both ends exactly as they are.
   const double g = LongReal_coef(f);
-  if (g == 1.0 && nav->pan == 0) return;
-  apply(left_x, right_x, g, nav->pan);
+  if (g == 1.0 && pan == 0) return;
+  apply(left_x, right_x, g, c, pan);
+}
+}  // namespace
+
+void navigation_pointer(NavState* nav, bool over_controls) {
+  nav->pointer_f = 1.0;
+  nav->pointer_x = pointer_zoom_x;
+  if (pointer_zoom == 0.0 || over_controls) return;
+  nav->pointer_f = std::exp(std::fmin(std::fmax(pointer_zoom, -POINTER_MAX_EFOLDS), POINTER_MAX_EFOLDS));
+  mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN);
+}
+
+void navigation_update(NavState* nav, LongReal* left_x, LongReal* right_x, double minspan) {
+  zoom_about(left_x, right_x, nav->f, window_width / 2, nav->pan, minspan);
+  if (nav->pointer_f != 1.0) zoom_about(left_x, right_x, nav->pointer_f, nav->pointer_x, 0, minspan);
 }

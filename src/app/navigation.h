@@ -11,6 +11,8 @@ struct NavState {
   double f;      // this frame's zoom factor about the centre line; 1 for none
   int32_t dx, dy;  // drag offsets read in relative mouse mode
   int32_t pan;   // pixels the line moves to the left this frame
+  double pointer_f = 1.0;  // this frame's zoom factor about pointer_x (wheel, pinch); 1 for none
+  double pointer_x = 0.0;
 };
 
 // Expansion depth cap of the plotter: -1 no limit.
@@ -31,9 +33,15 @@ void navigation_unblock_keys();
 
 // Frame step 4: zoom rate and factor from Z/X/Up/Down/Shift/Ctrl; A and S.
 void navigation_keys(NavState* nav, double dt);
+// The pointer's zoom of this pump (pointer_zoom, the page's wheel and pinches)
+// as nav's pointer factor, unless the pointer is over the overlay's controls,
+// where a wheel turn stays a click. A wheel that zooms is no click and starts
+// no drag: its button bits are dropped.
+void navigation_pointer(NavState* nav, bool over_controls);
 // Frame step 6: drag in the middle band (pan, vertical zoom) and the arrow pan.
 void navigation_mouse(NavState* nav, double dt, uint32_t line_height);
 // Frame step 7: zooms the ends about the centre by f and moves them left by
-// pan, never below minspan on screen and never deeper while the plotter's
-// counting wall is reached. Replaces *left_x and *right_x, freeing the old ones.
+// pan, then zooms them by pointer_f about pointer_x; never below minspan on
+// screen and never deeper while the plotter's counting wall is reached.
+// Replaces *left_x and *right_x, freeing the old ones.
 void navigation_update(NavState* nav, LongReal* left_x, LongReal* right_x, double minspan);

@@ -270,6 +270,8 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
   char why[600] = {0};
   bool ok = true;
   const char* p_rest = nullptr;
+  std::string refused_value;    // the value of the part read last, decoded
+  size_t refused_value_at = 0;  // and its column in show
   for (const char* p = text; ok && *p;) {
     const size_t len = std::strcspn(p, "&");
     const std::string part(p, len);
@@ -294,6 +296,8 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
     // Columns count characters, as everywhere: a Greek letter in a key is one.
     const size_t key_chars = utf8_chars(key);
     const size_t value_at = utf8_chars(show) + key_chars + 2;
+    refused_value = eq == std::string::npos ? std::string() : decoded ? value : part.substr(eq + 1);
+    refused_value_at = value_at;
     show += eq == std::string::npos ? part : key + "=" + (decoded ? value : part.substr(eq + 1));
     bad_at = value_at;
     p_rest = p;
@@ -366,7 +370,7 @@ bool options_parse_view(const char* text, AppOptions* o, char* err, size_t err_s
   if (!show.empty() && show.back() != '&' && p_rest && *p_rest) show += '&';
   if (p_rest) show += p_rest;  // the parts after the refused one, as they are
   std::snprintf(err, err_size, "%scolumn %zu: %s", VIEW_PREFIX, bad_at, why);
-  if (refusal) *refusal = ViewRefusal{show, bad_at, why};
+  if (refusal) *refusal = ViewRefusal{show, bad_at, why, refused_value, refused_value_at};
   return false;
 }
 

@@ -42,6 +42,8 @@ struct ViewRefusal {
   std::string shown;
   size_t column = 0;
   std::string reason;
+  std::string value;        // the refused part's value, decoded
+  size_t value_column = 0;  // 1-based column in shown where that value starts
 };
 
 // The view as one text, as --view takes it and the web page's links hold it

@@ -12,7 +12,9 @@
 #include "platform/input.h"
 #include "platform/window.h"
 #include "plot/strip.h"
+#include "ordinal/markup.h"
 #include "text/draw.h"
+#include "text/font.h"
 #include "text/markup_text.h"
 #include "text/text_state.h"
 
@@ -44,6 +46,11 @@ constexpr uint32_t BOX_FILL = 0x000000;    // hides the line behind the box
 constexpr uint32_t BOX_BORDER = 0xC0A040;  // unlike every text and strip colour
 constexpr uint32_t ERROR_COLOUR = 0xFF4040;
 const char* const BOX_PROMPT = "Go to: ";
+// A refusal wraps onto at most this many lines under the box's text.
+constexpr int32_t BOX_REASON_MAX_LINES = 6;
+constexpr uint32_t HELP_HEADING = 0xC0A040;  // the box border's colour
+// A help line wraps onto at most this many lines on a narrow window.
+constexpr int32_t HELP_MAX_WRAP = 4;
 // Bytes of text before the caret that the box looks at to fit it on screen.
 constexpr size_t BOX_TAIL = 240;
 
@@ -101,6 +108,46 @@ float overlay_fit_x(float x, float w, int32_t window_w) {
 }
 
 namespace {
+// The overlay's texts are in the font "normal"; where that would make the
+// legend cross the strip or a notation row run past the right edge (tall,
+// narrow windows: the font follows the height), the legend or the rows take
+// the smaller font "legend". Each selects its font and selects "normal" again.
+constexpr const char* NORMAL_FONT = "normal";
+constexpr const char* SMALL_FONT = "legend";
+
+const char* legend_text(int k, float* x);
+
+// The top of the strip's strokes at window x (the strip runs from 0.1 H at the
+// left edge down to H at the right, strokes 0.05 H tall).
+float strip_top_at(float x) {
+  const float W = float(window_width), H = float(window_height);
+  return 0.1f * H + 0.9f * H * x / (W > 0 ? W : 1.0f) - 0.05f * H;
+}
+
+bool legend_fits_in_normal() {
+  font_select_named(NORMAL_FONT);
+  float left = float(window_width);
+  for (int k = 0; k < 10; k++) {
+    float x = 0;
+    legend_text(k, &x);
+    left = std::min(left, x);
+  }
+  return float(10 * int32_t(font_line_height)) <= strip_top_at(left);
+}
+
+float row_width();
+
+bool rows_fit_in_normal() {
+  font_select_named(NORMAL_FONT);
+  return row_width() <= float(window_width);
+}
+
+}  // namespace
+
+void overlay_select_legend_font() { font_select_named(legend_fits_in_normal() ? NORMAL_FONT : SMALL_FONT); }
+void overlay_select_rows_font() { font_select_named(rows_fit_in_normal() ? NORMAL_FONT : SMALL_FONT); }
+
+namespace {
 // Row k of the legend as drawn (in scratch where marked up) and its x.
 const char* legend_text(int k, float* x) {
   const char* text = legend_rows[k].text;
@@ -115,6 +162,7 @@ const char* legend_text(int k, float* x) {
 }  // namespace
 
 void overlay_legend() {
+  overlay_select_legend_font();
   text_begin();
   for (int k = 0; k < 10; k++) {
     float x = 0;
@@ -122,9 +170,11 @@ void overlay_legend() {
     text_draw(text, category_colour[k + 1], x, float(k * int32_t(font_line_height)));
   }
   text_end();
+  font_select_named(NORMAL_FONT);
 }
 
 TextBox overlay_legend_box() {
+  overlay_select_legend_font();
   TextBox box;
   box.x0 = box.x1 = float(window_width);
   for (int k = 0; k < 10; k++) {
@@ -133,29 +183,49 @@ TextBox overlay_legend_box() {
     box.x0 = std::min(box.x0, x);
   }
   box.y1 = float(10 * int32_t(font_line_height));
+  font_select_named(NORMAL_FONT);
   return box;
 }
 
 TextBox overlay_rows_box() {
+  overlay_select_rows_font();
   const int32_t L = int32_t(font_line_height), H = window_height;
+  font_select_named(NORMAL_FONT);
   return TextBox{0.0f, float(H - int32_t(notation_rows.count + 1) * L), float(window_width), float(H)};
 }
 
+namespace {
+// A switch's text as drawn: the form and a space, marked up, in scratch.
+const char* switch_text(int j) {
+  std::snprintf(scratch, sizeof scratch, "%s ", notation_forms[j]);
+  markup_greek(scratch);
+  markup_scripts(scratch, 0xFFFFFFFFu, 0, 256);
+  return scratch;
+}
+
+constexpr const char* ROW_LABEL = "Notation: ";
+
+// A notation row's width in the current font.
+float row_width() {
+  int32_t x = int32_t(text_width(ROW_LABEL));
+  for (int j = 0; j < int(ROW_FLAGS); j++) x += int32_t(text_width(switch_text(j)));
+  return float(x);
+}
+}  // namespace
+
 void overlay_notation_rows() {
+  overlay_select_rows_font();
   const int32_t L = int32_t(font_line_height);
   const int32_t H = window_height;
   const uint32_t n = notation_rows.count;
   text_begin();
   for (int32_t i = int32_t(n) - 1; i >= 0; i--) {
     int32_t y = H - (i + 1) * L;
-    const char* label = "Notation: ";
-    text_draw(label, GREY, 0.0f, float(y));
-    int32_t x = int32_t(text_width(label));
+    text_draw(ROW_LABEL, GREY, 0.0f, float(y));
+    int32_t x = int32_t(text_width(ROW_LABEL));
     NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
-    for (int j = 0; j < 6; j++) {
-      std::snprintf(scratch, sizeof scratch, "%s ", notation_forms[j]);
-      markup_greek(scratch);
-      markup_scripts(scratch, 0xFFFFFFFFu, 0, 256);
+    for (int j = 0; j < int(ROW_FLAGS); j++) {
+      switch_text(j);
       int32_t w = int32_t(text_width(scratch));
       if (clicked_in(x, x + w, y, y + L)) row.flag[j] ^= 1;
       text_draw(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
@@ -175,6 +245,7 @@ void overlay_notation_rows() {
     text_draw("Remove ", GREY, float(wA), float(y));
   }
   text_end();
+  font_select_named(NORMAL_FONT);
 }
 
 void notation_rows_create() {
@@ -202,17 +273,25 @@ void fill_rect(uint32_t colour, float x0, float y0, float x1, float y1, bool out
 
 void overlay_goto_box(const GotoBox* box) {
   if (!box->open) return;
-  const int32_t L = int32_t(font_line_height), W = window_width, H = window_height;
-  const int32_t lines = box->has_error ? 2 : 1;
+  const int32_t L = int32_t(font_line_height), W = window_width;
+  const float pad = float(L / 4);
+  const float x0 = pad + std::floor(text_width(BOX_PROMPT));
+  // The refusal wraps at the right edge: as many lines as it takes, found by
+  // the drawing's own walk.
+  int32_t reason_lines = 0;
+  if (box->has_error) {
+    std::snprintf(scratch, sizeof scratch, "column %zu: %s", box->error_column, box->error);
+    for (reason_lines = 1; reason_lines < BOX_REASON_MAX_LINES; reason_lines++)
+      if (text_fits_wrapped(scratch, x0, 0.0f, float(W) - pad, float(reason_lines * L), TextBox{})) break;
+  }
+  const int32_t lines = 1 + reason_lines;
   // Above the Add line of the notation rows.
-  const int32_t y = H - int32_t(notation_rows.count + 2) * L - (lines - 1) * L;
+  const int32_t y = int32_t(overlay_rows_box().y0) - L - reason_lines * L;
   fill_rect(BOX_FILL, 0.0f, float(y - 2), float(W), float(y + lines * L + 2), false);
   fill_rect(BOX_BORDER, 0.5f, float(y - 2) + 0.5f, float(W) - 0.5f, float(y + lines * L + 2) - 0.5f, true);
-  const float pad = float(L / 4);
   // The prompt and the text are one run; the caret goes over them.
   text_begin();
   text_draw(BOX_PROMPT, GREY, pad, float(y));
-  const float x0 = pad + std::floor(text_width(BOX_PROMPT));
   const float room = float(W) - x0 - pad;
   // Show the text from where the caret still fits: a long text scrolls. Greek
   // letters typed as such are drawn with the labels' glyphs.
@@ -224,12 +303,103 @@ void overlay_goto_box(const GotoBox* box) {
     from++;
   }
   const float caret_x = x0 + std::floor(text_width(scratch));
-  markup_utf8_greek(box->text + from, box->length - from, scratch, sizeof scratch);
+  const size_t shown = std::min(box->length - from, BOX_TAIL * 2);
+  markup_utf8_greek(box->text + from, shown, scratch, sizeof scratch);
   text_draw(scratch, WHITE, x0, float(y));
   text_end();
   fill_rect(WHITE, caret_x, float(y + 2), caret_x + 2.0f, float(y + L - 2), false);
   if (box->has_error) {
     std::snprintf(scratch, sizeof scratch, "column %zu: %s", box->error_column, box->error);
-    text_draw_alone(scratch, ERROR_COLOUR, x0, float(y + L));
+    text_draw_wrapped(scratch, ERROR_COLOUR, x0, float(y + L), float(W) - pad, float(y + lines * L));
   }
+}
+
+// ---- help ----
+
+bool overlay_help_open = false;
+bool overlay_on_page = false;
+
+const HelpLine help_lines[] = {
+    {"Keys", HELP_BOTH, true},
+    {"Z or Up / X or Down, held: zoom in / out (Shift: faster, Ctrl: slower)", HELP_BOTH, false},
+    {"Right / Left, held: move the view", HELP_BOTH, false},
+    {"G, / or ?: the go-to box; Enter flies there, Escape closes it", HELP_BOTH, false},
+    {"Home: fly home    Backspace: fly back to where the last flight began", HELP_BOTH, false},
+    {"Ctrl+C: copy the ordinal under the centre line (Shift+Ctrl+C: in full)", HELP_BOTH, false},
+    {"A / S: depth limit down / up    M, held: the arena's use", HELP_BOTH, false},
+    {"P: save the frame as a picture    Q or Escape: quit", HELP_DESKTOP, false},
+    {"P: download the frame as a picture", HELP_PAGE, false},
+    {"F1: this help; any other key or a click closes it", HELP_BOTH, false},
+    {"Mouse", HELP_DESKTOP, true},
+    {"Mouse and touch", HELP_PAGE, true},
+    {"Drag in the middle: sideways moves the view, up and down zooms", HELP_BOTH, false},
+    {"Click a notation switch to turn it on or off; Add / Remove a row", HELP_BOTH, false},
+    {"Wheel over a switch: toggles it, as a click", HELP_DESKTOP, false},
+    {"Wheel or trackpad pinch: zoom about the pointer (over a switch: toggle it)", HELP_PAGE, false},
+    {"One finger drags as the mouse; two fingers pinch to zoom; a tap clicks", HELP_PAGE, false},
+    {"The buttons: go to, home, back, zoom in and out, copy, copy link, help", HELP_PAGE, false},
+    {"Go to", HELP_BOTH, true},
+    {"An ordinal as the labels write it, from 0 below Omega, for example", HELP_BOTH, false},
+    {"  psi_{0}(Omega_{2})   epsilon_{0}+1   omega^{omega}.3   varphi_{2}(0)", HELP_BOTH, false},
+    {"Scripts of one token need no braces (psi_0(Omega_2)); Greek may be typed", HELP_BOTH, false},
+    {"A link or its part after # (goto=...&zoom=1e6) opens that view", HELP_BOTH, false},
+};
+const size_t help_line_count = sizeof help_lines / sizeof help_lines[0];
+
+namespace {
+bool help_line_shown(const HelpLine& line) {
+  return line.where == HELP_BOTH || line.where == (overlay_on_page ? HELP_PAGE : HELP_DESKTOP);
+}
+}  // namespace
+
+namespace {
+// Lines a help line takes wrapped at right from x (at most HELP_MAX_WRAP).
+int32_t help_wrapped_lines(const char* text, float x, float right) {
+  const float L = float(font_line_height);
+  int32_t k = 1;
+  while (k < HELP_MAX_WRAP && !text_fits_wrapped(text, x, 0.0f, right, float(k) * L, TextBox{})) k++;
+  return k;
+}
+}  // namespace
+
+void overlay_help() {
+  if (!overlay_help_open) return;
+  const float W = float(window_width), H = float(window_height);
+  // "normal" where the panel fits the window unwrapped, else "legend", its
+  // lines wrapped at the window's edge where they are still too wide.
+  font_select_named(NORMAL_FONT);
+  for (int pass = 0; pass < 2; pass++) {
+    const float L = float(font_line_height), pad = std::floor(L / 2);
+    float widest = 0;
+    int32_t lines = 0;
+    for (size_t i = 0; i < help_line_count; i++) {
+      if (!help_line_shown(help_lines[i])) continue;
+      widest = std::max(widest, std::floor(text_width(help_lines[i].text)));
+      lines++;
+    }
+    if (pass == 0 && (widest + 2 * pad > W || float(lines) * L + 2 * pad > H)) {
+      font_select_named(SMALL_FONT);
+      continue;
+    }
+    widest = std::min(widest, W - 2 * pad);
+    const float x0 = std::max(0.0f, std::floor((W - widest) / 2) - pad), right = x0 + pad + widest;
+    lines = 0;
+    for (size_t i = 0; i < help_line_count; i++)
+      if (help_line_shown(help_lines[i])) lines += help_wrapped_lines(help_lines[i].text, x0 + pad, right);
+    const float height = float(lines) * L;
+    const float y0 = std::max(0.0f, std::floor((H - height) / 2) - pad);
+    const float x1 = std::min(W, right + pad), y1 = std::min(H, y0 + height + 2 * pad);
+    fill_rect(BOX_FILL, x0, y0, x1, y1, false);
+    fill_rect(BOX_BORDER, x0 + 0.5f, y0 + 0.5f, x1 - 0.5f, y1 - 0.5f, true);
+    float y = y0 + pad;
+    for (size_t i = 0; i < help_line_count; i++) {
+      const HelpLine& line = help_lines[i];
+      if (!help_line_shown(line)) continue;
+      const int32_t k = help_wrapped_lines(line.text, x0 + pad, right);
+      text_draw_wrapped(line.text, line.heading ? HELP_HEADING : WHITE, x0 + pad, y, right, y + float(k) * L);
+      y += float(k) * L;
+    }
+    break;
+  }
+  font_select_named(NORMAL_FONT);
 }

@@ -1,8 +1,10 @@
 // The texts drawn over the number line each frame: the frame rate, the arena
 // read-out while M is held, the legend of categories and the editable notation
-// rows with their Add and Remove buttons, and a status line for a few seconds.
-// Owns scratch text and the status line.
+// rows with their Add and Remove buttons, a status line for a few seconds,
+// the go-to box and the help panel. Owns scratch text, the status line and
+// whether the help is open.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "app/goto_box.h"
@@ -46,8 +48,32 @@ TextBox overlay_legend_box();
 // the window.
 TextBox overlay_rows_box();
 // The go-to box while it is open: one line above the notation rows with the
-// prompt, the text and its caret, and a refusal in red below it.
+// prompt, the text and its caret, and a refusal in red below it, wrapped to
+// the window's width.
 void overlay_goto_box(const GotoBox* box);
+
+// The fonts of the legend and of the notation rows: "normal", or "legend"
+// where "normal" would make the legend cross the strip or a row run past the
+// window's right edge (tall, narrow windows).
+void overlay_select_legend_font();
+void overlay_select_rows_font();
+
+// The help panel (F1, the page's ? button): the keys, the mouse and touch
+// gestures and the go-to syntax, over the middle of the window while open.
+extern bool overlay_help_open;
+// Set by the page's entry: the help then lists the page's wheel and touch
+// gestures and leaves out what only the desktop does.
+extern bool overlay_on_page;
+void overlay_help();
+// The panel's lines for the desktop or the page (for tests).
+struct HelpLine {
+  const char* text;
+  uint8_t where;  // HELP_BOTH, HELP_DESKTOP or HELP_PAGE
+  bool heading;
+};
+constexpr uint8_t HELP_BOTH = 0, HELP_DESKTOP = 1, HELP_PAGE = 2;
+extern const HelpLine help_lines[];
+extern const size_t help_line_count;
 // Draws the rows and handles this frame's clicks on switches, Add and Remove.
 void overlay_notation_rows();
 

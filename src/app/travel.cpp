@@ -4,11 +4,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "core/alloc.h"
 #include "app/app.h"
 #include "app/navigation.h"
+#include "app/options.h"
+#include "app/overlay.h"
 #include "ordinal/brief.h"
 #include "ordinal/markup.h"
 #include "platform/input.h"
@@ -60,12 +63,8 @@ Segment current_view(AppState* app) {
   return view;
 }
 
-void copy_to_clipboard(AppState* app, bool full_form) {
-  char* text = travel_copy_text(app, full_form);
-  if (!text) return;
-  SDL_SetClipboardText(text);
-  std::free(text);
-}
+// What a copy shows for a moment, on the desktop and the page alike.
+constexpr const char* COPIED_NOTICE = "copied";
 
 void paste(GotoBox* box) {
   if (!SDL_HasClipboardText()) return;
@@ -74,7 +73,45 @@ void paste(GotoBox* box) {
   SDL_free(text);
 }
 
+// A whole link or its fragment in the box reads as the view it names: the
+// text after a '#', or a text that starts with one of the view's parts.
+const char* view_text_in(const char* text) {
+  if (const char* hash = std::strchr(text, '#')) return hash + 1;
+  for (const char* key : {"goto=", "zoom=", "rows=", "depth="})
+    if (std::strncmp(text, key, std::strlen(key)) == 0) return text;
+  return nullptr;
+}
+
+size_t utf8_chars(const char* from, const char* to) {
+  size_t n = 0;
+  for (const char* p = from; p < to; p++) n += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+  return n;
+}
+
+void submit_view(AppState* app, const char* view) {
+  AppOptions o;
+  char why[600];
+  ViewRefusal refusal;
+  if (!options_parse_view(view, &o, why, sizeof why, &refusal)) {
+    // The refusal's column counts in the decoded view; in the box it counts
+    // from the box's start, before which stands what came before the view.
+    const size_t before = utf8_chars(travel_box.text, view);
+    goto_box_refuse(&travel_box, before + (refusal.column ? refusal.column : 1), refusal.reason.c_str());
+  } else {
+    // The view replaces the notation rows and depth limit, as a link does.
+    if (!o.rows.empty())
+      while (notation_rows.count > 1) GrowArray_remove_unordered(&notation_rows, notation_rows.count - 1);
+    stop_flight();
+    if (options_apply(o, app, why, sizeof why))
+      goto_box_close(&travel_box);
+    else
+      goto_box_refuse(&travel_box, 1, travel_reason(why));
+  }
+  options_release(&o);
+}
+
 void submit(AppState* app) {
+  if (const char* view = view_text_in(travel_box.text)) return submit_view(app, view);
   Ord value;
   if (!goto_box_submit(&travel_box, &value)) return;
   if (travel_goto(app, value)) {
@@ -85,6 +122,11 @@ void submit(AppState* app) {
                                                     : "it could not be placed on the line");
   }
   Ord_free(value);
+}
+
+bool modifier_key(int32_t key) {
+  return key == SDLK_LCTRL || key == SDLK_RCTRL || key == SDLK_LSHIFT || key == SDLK_RSHIFT || key == SDLK_LALT ||
+         key == SDLK_RALT || key == SDLK_LGUI || key == SDLK_RGUI;
 }
 
 void box_key(AppState* app, const TextInputEvent& e) {
@@ -113,15 +155,10 @@ void closed_key(AppState* app, const TextInputEvent& e) {
     swallow_text = true;
   } else if (e.key == SDLK_HOME) {
     travel_fly_home(app);
-  } else if (e.key == SDLK_BACKSPACE && have_back) {
-    LongReal l = flight_copy(back_left), r = flight_copy(back_right);
-    Ord tie = Ord_copy(back_tie);
-    travel_fly_to(app, l, r, tie);
-    LongReal_free(l);
-    LongReal_free(r);
-    Ord_free(tie);
+  } else if (e.key == SDLK_BACKSPACE) {
+    travel_fly_back(app);
   } else if (ctrl_held && e.key == SDLK_c) {
-    copy_to_clipboard(app, (e.mod & KMOD_SHIFT) != 0);
+    travel_copy(app, (e.mod & KMOD_SHIFT) != 0);
   }
 }
 
@@ -134,6 +171,7 @@ void travel_start() {
   text_input_clear();
   navigation_unblock_keys();
   swallow_text = false;
+  overlay_help_open = false;
 }
 
 void travel_finish() {
@@ -145,27 +183,77 @@ void travel_finish() {
 bool travel_flying() { return flying; }
 
 bool travel_quit_requested() {
-  return !travel_box.open && (navigation_key(KEY_Q) || navigation_key(KEY_ESCAPE));
+  return !travel_box.open && !overlay_help_open && (navigation_key(KEY_Q) || navigation_key(KEY_ESCAPE));
+}
+
+bool travel_fly_back(AppState* app) {
+  if (!have_back) return false;
+  LongReal l = flight_copy(back_left), r = flight_copy(back_right);
+  Ord tie = Ord_copy(back_tie);
+  const bool ok = travel_fly_to(app, l, r, tie);
+  LongReal_free(l);
+  LongReal_free(r);
+  Ord_free(tie);
+  return ok;
+}
+
+bool travel_copy(AppState* app, bool full_form) {
+  char* text = travel_copy_text(app, full_form);
+  if (!text) return false;
+  SDL_SetClipboardText(text);
+  std::free(text);
+  overlay_status_show(COPIED_NOTICE, false);
+  return true;
+}
+
+void travel_copied() { overlay_status_show(COPIED_NOTICE, false); }
+
+const char* travel_reason(const char* why) {
+  // "ordline: --goto: the ordinal ..." reads "the ordinal ..." in the box.
+  if (std::strncmp(why, "ordline: ", 9) == 0) why += 9;
+  if (std::strncmp(why, "--", 2) == 0) {
+    const char* colon = std::strstr(why, ": ");
+    if (colon && !std::memchr(why, ' ', size_t(colon - why))) why = colon + 2;
+  }
+  return why;
 }
 
 bool travel_frame(AppState* app, double dt) {
   const bool open_at_start = travel_box.open;
+  const bool help_at_start = overlay_help_open;
   TextInputEvent e;
   while (text_input_take(&e)) {
     if (e.is_text) {
-      if (travel_box.open && !swallow_text) goto_box_insert(&travel_box, e.text, std::strlen(e.text));
+      if (travel_box.open && !swallow_text && !help_at_start && !overlay_help_open) {
+        if (e.is_paste)
+          goto_box_insert(&travel_box, text_input_paste_text().data(), text_input_paste_text().size());
+        else
+          goto_box_insert(&travel_box, e.text, std::strlen(e.text));
+      }
       continue;
     }
     swallow_text = false;
     stop_flight();  // any key stops a flight where it is
-    if (travel_box.open)
+    if (e.key == SDLK_F1) {
+      overlay_help_open = !overlay_help_open;
+    } else if (overlay_help_open) {
+      // Any other key closes the help and does nothing else.
+      if (!modifier_key(e.key)) overlay_help_open = false;
+    } else if (travel_box.open) {
       box_key(app, e);
-    else
+    } else {
       closed_key(app, e);
+    }
   }
   swallow_text = false;  // the opening key's text comes in the same pump
-  if (mouse_newly_pressed()) stop_flight();
-  navigation_block_keys(open_at_start || travel_box.open);
+  if (mouse_newly_pressed()) {
+    stop_flight();
+    if (overlay_help_open && (mouse_newly_pressed() & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE))) {
+      overlay_help_open = false;
+      mouse_buttons &= ~mouse_newly_pressed();  // the click closes the help and is spent
+    }
+  }
+  navigation_block_keys(open_at_start || travel_box.open || help_at_start || overlay_help_open);
   if (!flying) return false;
   flight_time += dt;
   LongReal left, right;

@@ -1,4 +1,5 @@
-// The go-to controls: the box (G or /) and the flight to what it reads, Home
+// The go-to controls: the box (G or /) and the flight to what it reads (or
+// the view a pasted link names), F1 for the help panel, Home
 // (fly to the start view), Backspace (fly back to where the last flight
 // started) and Ctrl+C and Shift+Ctrl+C (the read-out's ordinal to the
 // clipboard). Owns the box, the running flight and the view the last flight
@@ -35,6 +36,17 @@ bool travel_quit_requested();
 // any view (left, right) with `tie` an ordinal near its centre.
 bool travel_goto(AppState* app, Ord target);
 bool travel_fly_home(AppState* app);
+// Flies back to where the last flight started (Backspace); false when there
+// was none or the way cannot be placed.
+bool travel_fly_back(AppState* app);
+// Ctrl+C: the read-out's ordinal to the clipboard (travel_copy_text) and a
+// short "copied" notice; false when the read-out is empty.
+bool travel_copy(AppState* app, bool full_form);
+// The notice alone, for other copies (the page's link).
+void travel_copied();
+// A refusal of the command line's view options as the box shows it: without
+// the "ordline: --option: " before the reason.
+const char* travel_reason(const char* why);
 bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie);
 // The text Ctrl+C puts on the clipboard for the current view (heap, free()),
 // null when the read-out is empty: the read-out's ordinal in psi form, in

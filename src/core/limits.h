@@ -24,6 +24,12 @@ constexpr uint32_t CALC_MAX_DEPTH = 20000;
 // are below 200 KB. A map's count above this bound is refused as it is read.
 constexpr size_t CALC_MAX_EXPANDED = size_t(2) << 20;
 
+// Longest text the go-to box holds, typed or pasted: room for a full-form copy
+// of the deepest ordinals the parser reads (CALC_MAX_DEPTH levels at about a
+// dozen bytes each, with their sums). A paste that would not fit is refused
+// whole, never cut.
+constexpr size_t GOTO_BOX_CAPACITY = size_t(4) << 20;
+
 // ---- ordline-calc commands
 
 // Most elements fs gives, and the default count.

@@ -13,6 +13,8 @@ int32_t mouse_x = 0;
 int32_t mouse_y = 0;
 uint8_t ctrl = 0;
 uint8_t shift = 0;
+double pointer_zoom = 0.0;
+int32_t pointer_zoom_x = 0;
 
 namespace {
 // A key or button pressed and released within one pump still reads as held for
@@ -54,6 +56,8 @@ void input_reset() {
   buttons_owed = 0;
   mouse_x = mouse_y = 0;
   ctrl = shift = 0;
+  pointer_zoom = 0.0;
+  pointer_zoom_x = 0;
 }
 
 void input_advance() {
@@ -61,6 +65,7 @@ void input_advance() {
   prev_mouse_buttons = mouse_buttons;
   mouse_buttons &= ~(MOUSE_WHEEL_UP | MOUSE_WHEEL_DOWN | buttons_owed);
   buttons_owed = 0;
+  pointer_zoom = 0.0;
   for (int i = 0; i < KEY_TABLE_SIZE; i++) {
     if (release_owed[i]) key_table[i] = 0;
   }
@@ -106,4 +111,9 @@ void input_button_event(uint32_t bit, bool down) {
 void input_wheel_event(int32_t y) {
   if (y > 0) mouse_buttons |= MOUSE_WHEEL_UP;
   if (y < 0) mouse_buttons |= MOUSE_WHEEL_DOWN;
+}
+
+void input_pointer_zoom_event(double efolds, int32_t x) {
+  pointer_zoom += efolds;
+  pointer_zoom_x = x;
 }

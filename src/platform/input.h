@@ -17,6 +17,14 @@ extern int32_t mouse_x;
 extern int32_t mouse_y;
 extern uint8_t ctrl;
 extern uint8_t shift;
+// Zoom asked for by the pointer in the last pump (the page's wheel, a
+// trackpad's pinch, two fingers pinching), in e-folds (> 0 in), about the
+// window x pointer_zoom_x. Always 0 on the desktop, whose wheel acts as a
+// button. A wheel notch asks for POINTER_NOTCH_EFOLDS: as far as Z held for a
+// tenth of a second zooms (the keys' rate, 3 e-folds per second).
+constexpr double POINTER_NOTCH_EFOLDS = 0.3;
+extern double pointer_zoom;
+extern int32_t pointer_zoom_x;
 
 // Key indexes read by the system.
 constexpr int KEY_ESCAPE = 27;
@@ -57,6 +65,8 @@ void input_pump_begin();
 void input_key_event(int index, bool down);  // index from key_index; -1 is dropped
 void input_button_event(uint32_t bit, bool down);
 void input_wheel_event(int32_t y);  // > 0 up, < 0 down
+// Adds e-folds of zoom about window x (the last call's x is kept).
+void input_pointer_zoom_event(double efolds, int32_t x);
 
 // Reads the back end's events (SDL's queue; the browser's) into the state. A
 // press counts as newly pressed in the frame after the pump that saw it, even

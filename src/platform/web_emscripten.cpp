@@ -13,7 +13,9 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/input.h"
@@ -26,16 +28,18 @@ namespace {
 
 // ---- [queue] ----
 
-enum class Kind : uint8_t { KEY_DOWN, KEY_UP, TEXT, MOVE, BUTTON_DOWN, BUTTON_UP, WHEEL, BLUR };
+enum class Kind : uint8_t { KEY_DOWN, KEY_UP, TEXT, PASTE, MOVE, BUTTON_DOWN, BUTTON_UP, WHEEL, ZOOM, BLUR };
 
 struct WebEvent {
   Kind kind;
   SDL_Keycode key;
   uint16_t mod;
-  int32_t x, y;    // pointer position, canvas pixels
+  int32_t x, y;    // pointer position, canvas pixels; a wheel's y: +1 up, -1 down
   int32_t dx, dy;  // pointer movement, canvas pixels
   uint8_t button;  // SDL's numbering: 1 left, 2 middle, 3 right
+  double efolds;   // WHEEL, ZOOM: zoom asked for about x (ZOOM: x < 0 is the centre line)
   char text[TEXT_INPUT_MAX_TEXT + 1];
+  std::string paste;
 };
 
 // Events since the last pump. Bounded like the text queue: a frame that falls
@@ -87,6 +91,10 @@ SDL_Keycode key_of(const EmscriptenKeyboardEvent* e) {
   }
   for (const CodeKey& k : NAMED_KEYS)
     if (std::strcmp(k.code, code) == 0) return k.key;
+  // No code (some virtual keyboards): the key's name, where it is a code's.
+  if (!code[0])
+    for (const CodeKey& k : NAMED_KEYS)
+      if (std::strcmp(k.code, e->key) == 0) return k.key;
   // No code (some virtual keyboards): a single ASCII character names the key.
   const unsigned char c = static_cast<unsigned char>(e->key[0]);
   if (c >= 32 && c < 127 && !e->key[1]) return std::tolower(c);
@@ -112,9 +120,17 @@ bool is_text(const EmscriptenKeyboardEvent* e) {
 
 // ---- [callbacks] ----
 
+// Whether the page's text field for the go-to box has the focus: it then
+// takes the typed characters itself (and so the phone's keyboard shows) and
+// hands them over through its input event.
+bool typing_field_focused() {
+  return EM_ASM_INT({ return document.activeElement && document.activeElement.id == "typing" ? 1 : 0; }) != 0;
+}
+
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
   const SDL_Keycode key = key_of(e);
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  if (is_text(e) && typing_field_focused()) return false;
   if (key) {
     WebEvent w{};
     w.kind = down ? Kind::KEY_DOWN : Kind::KEY_UP;
@@ -160,13 +176,103 @@ EM_BOOL on_mouse(int type, const EmscriptenMouseEvent* e, void*) {
   return type != EMSCRIPTEN_EVENT_MOUSEMOVE;
 }
 
+// A wheel's delta for one notch of a mouse wheel, by the event's unit
+// (pixels, lines, pages); trackpads send fractions of it.
+constexpr double WHEEL_NOTCH[3] = {100.0, 3.0, 1.0};
+
+// The wheel and a trackpad's pinch (which the page sees as a wheel turn with
+// Ctrl) zoom the line about the pointer, never the page; over the notation
+// rows a turn still reads as a click (the wheel bits).
 EM_BOOL on_wheel(int, const EmscriptenWheelEvent* e, void*) {
-  if (e->deltaY == 0) return false;
-  WebEvent w{};
+  if (e->deltaY == 0) return true;
+  const double r = pixel_ratio();
+  WebEvent m{};
+  m.kind = Kind::MOVE;
+  m.x = int32_t(double(e->mouse.clientX) * r);
+  m.y = int32_t(double(e->mouse.clientY) * r);
+  if (!relative_mode) enqueue(m);
+  WebEvent w = m;
   w.kind = Kind::WHEEL;
   w.y = e->deltaY < 0 ? 1 : -1;  // the page's delta grows downwards; SDL's y upwards
+  const unsigned mode = e->deltaMode < 3 ? e->deltaMode : 0;
+  w.efolds = -e->deltaY / WHEEL_NOTCH[mode] * POINTER_NOTCH_EFOLDS;
   enqueue(w);
   return true;
+}
+
+// ---- touch ----
+
+// One finger is the left button (a tap a click, a drag a drag); two pinch.
+int touch_fingers = 0;
+bool touch_button = false;
+int32_t touch_last_x = 0, touch_last_y = 0;
+double pinch_distance = 0;
+// Set at a finger's press: the drag it starts is measured from the centre, as
+// if the finger had pressed there (the mouse's first offsets include the
+// pointer's distance from the centre, which a finger's drag must not jump by).
+bool centre_on_drag = false;
+
+EM_BOOL on_touch(int type, const EmscriptenTouchEvent* e, void*) {
+  const double r = pixel_ratio();
+  const bool ending = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+  int32_t xs[2] = {0, 0}, ys[2] = {0, 0};
+  int fingers = 0;
+  for (int i = 0; i < e->numTouches; i++) {
+    const EmscriptenTouchPoint& t = e->touches[i];
+    if (ending && t.isChanged) continue;
+    if (fingers < 2) {
+      xs[fingers] = int32_t(double(t.clientX) * r);
+      ys[fingers] = int32_t(double(t.clientY) * r);
+    }
+    fingers++;
+  }
+  auto release = [&]() {
+    if (!touch_button) return;
+    WebEvent u{};
+    u.kind = Kind::BUTTON_UP;
+    u.button = 1;
+    enqueue(u);
+    touch_button = false;
+  };
+  if (fingers == 1 && touch_fingers == 0) {
+    WebEvent m{};
+    m.kind = Kind::MOVE;
+    m.x = xs[0];
+    m.y = ys[0];
+    enqueue(m);
+    WebEvent d = m;
+    d.kind = Kind::BUTTON_DOWN;
+    d.button = 1;
+    enqueue(d);
+    touch_button = true;
+    centre_on_drag = true;
+  } else if (fingers == 1 && touch_button) {
+    WebEvent m{};
+    m.kind = Kind::MOVE;
+    m.x = xs[0];
+    m.y = ys[0];
+    m.dx = xs[0] - touch_last_x;
+    m.dy = ys[0] - touch_last_y;
+    enqueue(m);
+  } else if (fingers >= 2) {
+    release();  // a second finger ends the drag: the two pinch
+    const double d = std::hypot(double(xs[1] - xs[0]), double(ys[1] - ys[0]));
+    if (touch_fingers >= 2 && pinch_distance > 0 && d > 0) {
+      WebEvent z{};
+      z.kind = Kind::ZOOM;
+      z.x = (xs[0] + xs[1]) / 2;
+      z.efolds = std::log(d / pinch_distance);
+      enqueue(z);
+    }
+    pinch_distance = d;
+  }
+  if (fingers == 0) release();
+  if (fingers == 1) {
+    touch_last_x = xs[0];
+    touch_last_y = ys[0];
+  }
+  touch_fingers = fingers;
+  return true;  // the canvas owns its gestures: no scrolling, no page zoom, no mouse events after
 }
 
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
@@ -178,19 +284,33 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
 
 }  // namespace
 
-// Called by the page's paste listener: the text in pieces the text queue holds,
-// cut between characters.
+// Called by the page's paste listener and its text field: the text whole, as
+// one paste.
 extern "C" EMSCRIPTEN_KEEPALIVE void web_paste(const char* utf8) {
-  const size_t n = std::strlen(utf8);
-  for (size_t at = 0; at < n;) {
-    size_t len = n - at < TEXT_INPUT_MAX_TEXT ? n - at : TEXT_INPUT_MAX_TEXT;
-    while (len > 1 && at + len < n && (static_cast<unsigned char>(utf8[at + len]) & 0xC0) == 0x80) len--;
-    WebEvent t{};
-    t.kind = Kind::TEXT;
-    std::memcpy(t.text, utf8 + at, len);
-    enqueue(t);
-    at += len;
-  }
+  WebEvent t{};
+  t.kind = Kind::PASTE;
+  t.paste = utf8;
+  enqueue(t);
+}
+
+// The page's zoom buttons: e-folds about the centre line.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_zoom(double efolds) {
+  WebEvent z{};
+  z.kind = Kind::ZOOM;
+  z.x = -1;
+  z.efolds = efolds;
+  enqueue(z);
+}
+
+// A key pressed and released, for the page's text field (a phone keyboard's
+// Backspace comes as an input event, not as a key).
+extern "C" EMSCRIPTEN_KEEPALIVE void web_key(int32_t key) {
+  WebEvent k{};
+  k.kind = Kind::KEY_DOWN;
+  k.key = key;
+  enqueue(k);
+  k.kind = Kind::KEY_UP;
+  enqueue(k);
 }
 
 namespace {
@@ -265,6 +385,10 @@ int32_t GRAPHICS(int32_t, int32_t, const char* title) {
   emscripten_set_mouseup_callback(win, nullptr, true, on_mouse);
   emscripten_set_mousemove_callback(win, nullptr, true, on_mouse);
   emscripten_set_wheel_callback("#canvas", nullptr, true, on_wheel);
+  emscripten_set_touchstart_callback("#canvas", nullptr, true, on_touch);
+  emscripten_set_touchmove_callback("#canvas", nullptr, true, on_touch);
+  emscripten_set_touchend_callback("#canvas", nullptr, true, on_touch);
+  emscripten_set_touchcancel_callback("#canvas", nullptr, true, on_touch);
   emscripten_set_blur_callback(win, nullptr, true, on_blur);
   return 1;
 }
@@ -284,6 +408,12 @@ int32_t pump_events() {
       case Kind::TEXT:
         text_input_push_text(e.text);
         break;
+      case Kind::PASTE:
+        text_input_push_paste(e.paste.data(), e.paste.size());
+        break;
+      case Kind::ZOOM:
+        input_pointer_zoom_event(e.efolds, e.x < 0 ? window_width / 2 : e.x);
+        break;
       case Kind::MOVE:
         if (relative_mode) {
           mouse_x += e.dx;
@@ -299,6 +429,7 @@ int32_t pump_events() {
         break;
       case Kind::WHEEL:
         input_wheel_event(e.y);
+        input_pointer_zoom_event(e.efolds, e.x);
         break;
       case Kind::BLUR:
         // Keys released while another window had the focus never report it.
@@ -346,6 +477,11 @@ int SDL_SetClipboardText(const char* text) {
 void SDL_free(void* p) { std::free(p); }
 
 int SDL_SetRelativeMouseMode(SDL_bool enabled) {
+  if (enabled == SDL_TRUE && !relative_mode && centre_on_drag && touch_button) {
+    mouse_x = window_width / 2;
+    mouse_y = window_height / 2;
+  }
+  if (enabled == SDL_TRUE) centre_on_drag = false;
   relative_mode = enabled == SDL_TRUE;
   return 0;
 }
@@ -354,19 +490,25 @@ SDL_bool SDL_GetRelativeMouseMode() { return relative_mode ? SDL_TRUE : SDL_FALS
 
 // ---- [page] ----
 
-std::string web_page_fragment() {
+namespace {
+// The address, whole (fragment 0) or its fragment after the '#' (1).
+std::string address_part(int fragment) {
   char* text = reinterpret_cast<char*>(intptr_t(EM_ASM_INT({
     var h = window.location.hash;
-    var s = h.length > 0 ? h.substring(1) : "";
+    var s = $0 ? (h.length > 0 ? h.substring(1) : "") : window.location.href;
     var n = lengthBytesUTF8(s) + 1;
     var p = _malloc(n);
     stringToUTF8(s, p, n);
     return p;
-  })));
+  }, fragment)));
   std::string out = text ? text : "";
   std::free(text);
   return out;
 }
+}  // namespace
+
+std::string web_page_fragment() { return address_part(1); }
+std::string web_page_address() { return address_part(0); }
 
 void web_page_set_fragment(const char* text) {
   EM_ASM({ history.replaceState(null, "", "#" + UTF8ToString($0)); }, text);

@@ -8,6 +8,8 @@
 // The fragment of the page's address after the '#', as the address holds it
 // (still URL-encoded); "" when there is none.
 std::string web_page_fragment();
+// The page's whole address, fragment included.
+std::string web_page_address();
 // Replaces the fragment without a new history entry or a reload.
 void web_page_set_fragment(const char* text);
 // Offers width x height RGBA rows (bottom row first, as GL reads them) as a

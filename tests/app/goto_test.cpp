@@ -99,6 +99,32 @@ TEST(GotoBox, EditsAtTheCaretByCharacters) {
   EXPECT_FALSE(b.open);
 }
 
+// A text too long for the box is refused whole, with the bound's name and
+// value, and the box keeps what it held; one that fits goes in whole, however
+// long (a paste of a deep ordinal's full form).
+TEST(GotoBox, TooLongATextIsRefusedWholeWithTheBound) {
+  static GotoBox b;
+  goto_box_open(&b);
+  type(&b, "omega");
+  const std::string fits(GOTO_BOX_CAPACITY - 5, '1');
+  goto_box_key(&b, BoxKey::HOME);
+  goto_box_insert(&b, fits.data(), fits.size());
+  EXPECT_FALSE(b.has_error);
+  EXPECT_EQ(b.length, GOTO_BOX_CAPACITY);
+  EXPECT_EQ(b.caret, fits.size());
+  EXPECT_EQ(std::string(b.text + b.length - 6), "1omega");
+  type(&b, "2");
+  EXPECT_TRUE(b.has_error);
+  EXPECT_NE(std::strstr(b.error, "GOTO_BOX_CAPACITY"), nullptr) << b.error;
+  EXPECT_EQ(b.length, GOTO_BOX_CAPACITY) << "nothing of it went in";
+  // Control bytes do not count against the room.
+  goto_box_key(&b, BoxKey::BACKSPACE);
+  goto_box_insert(&b, "\n3\t", 3);
+  EXPECT_FALSE(b.has_error);
+  EXPECT_EQ(b.length, GOTO_BOX_CAPACITY);
+  EXPECT_EQ(b.text[b.caret - 1], '3');
+}
+
 TEST(GotoBox, SubmitRefusesTyposUncountablesAndAboveTheEnd) {
   static GotoBox b;
   struct Case {

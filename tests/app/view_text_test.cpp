@@ -68,16 +68,19 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
     size_t column;
     const char* reason;  // start of the reason
     std::string shown;
+    const char* value = nullptr;  // the refused part's value as the go-to box would hold it alone
+    size_t value_column = 0;
   };
   using namespace std::string_literals;  // shown texts may hold a NUL
   const Case cases[] = {
-      {"goto=psi_(&zoom=1e3", 10, "goto: expected", "goto=psi_(&zoom=1e3"},
-      {"goto=%CE%B5_0&zoom=1e", 15, "zoom 1e: expected 1eK", "goto=\xCE\xB5_0&zoom=1e"},
-      {"depth=3&rows=12", 14, "rows 12: expected rows of six switches", "depth=3&rows=12"},
-      {"depth=-2", 7, "depth -2: expected a whole number", "depth=-2"},
-      {"zoom=1e2&colour=red", 10, "colour: unknown part", "zoom=1e2&colour=red"},
-      {"zoom", 1, "zoom: expected NAME=VALUE", "zoom"},
-      {"goto=%zz&depth=1", 6, "goto: a broken %XX escape", "goto=%zz&depth=1"},
+      {"goto=psi_(&zoom=1e3", 10, "goto: expected", "goto=psi_(&zoom=1e3", "psi_(", 6},
+      {"goto=%CE%B5_0&zoom=1e", 15, "zoom 1e: expected 1eK", "goto=\xCE\xB5_0&zoom=1e", "1e", 15},
+      {"depth=3&rows=12", 14, "rows 12: expected rows of six switches", "depth=3&rows=12", "12", 14},
+      {"depth=-2", 7, "depth -2: expected a whole number", "depth=-2", "-2", 7},
+      {"zoom=1e2&colour=red", 10, "colour: unknown part", "zoom=1e2&colour=red", "red", 17},
+      {"zoom", 1, "zoom: expected NAME=VALUE", "zoom", "", 6},
+      {"goto=%zz&depth=1", 6, "goto: a broken %XX escape", "goto=%zz&depth=1", "%zz", 6},
+      {"zoom=1e2&goto=%CE%B5_%7B0%7D(", 20, "goto: ", "zoom=1e2&goto=\xCE\xB5_{0}(", "\xCE\xB5_{0}(", 15},
       // Columns count characters in keys too.
       {"\xCF\x89\xCF\x89=%zz", 4, "\xCF\x89\xCF\x89: a broken %XX escape", "\xCF\x89\xCF\x89=%zz"},
       {"depth=1&\xCF\x89=1", 9, "\xCF\x89: unknown part", "depth=1&\xCF\x89=1"},
@@ -101,6 +104,10 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
     EXPECT_EQ(why.column, c.column) << c.view;
     EXPECT_EQ(why.reason.rfind(c.reason, 0), 0u) << c.view << ": " << why.reason;
     EXPECT_EQ(why.shown, c.shown) << c.view;
+    if (c.value) {
+      EXPECT_EQ(why.value, c.value) << c.view;
+      EXPECT_EQ(why.value_column, c.value_column) << c.view;
+    }
     EXPECT_EQ(std::string(err), "ordline: --view: column " + std::to_string(c.column) + ": " + why.reason);
     EXPECT_EQ(std::string(err).find('\n'), std::string::npos);
     options_release(&o);

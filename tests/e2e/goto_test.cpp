@@ -167,4 +167,42 @@ TEST_F(GotoRunning, TypoIsRefusedEscapeClosesAndTypedOrdinalIsFlownTo) {
   EXPECT_EQ(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null"), "psi_{0}(Omega_{2})");
 }
 
+// F1 opens the help over the middle of the window (bordered, its headings in
+// the border's colour, its lines in white) and closes it again; Escape closes
+// it without quitting; Ctrl+C says "copied" in green where the status line goes.
+TEST_F(GotoRunning, F1ShowsTheHelpAnyKeyClosesItAndCopySaysCopied) {
+  const Expected want = expect_for("omega", W, H);
+  ASSERT_GT(want.L, 0);
+  const int L = want.L;
+  // The middle band, away from the legend and the rows.
+  const int x0 = W / 8, x1 = W - W / 8, y0 = 11 * L, y1 = H - 5 * L;
+  Screenshot home = screenshot(&v);
+  EXPECT_LT(home.count(BOX_BORDER, 0, 0, W, H), 10) << "no help at start";
+
+  key("F1");
+  Screenshot help = screenshot(&v);
+  help.save_png(v.dir + "/help.png");
+  EXPECT_GT(help.count(BOX_BORDER, 0, 0, W, H), 2 * (W / 2)) << "the panel's border";
+  EXPECT_GT(help.brightest(BOX_BORDER, x0, y0, x1, y1), 150) << "its headings";
+  EXPECT_GT(help.brightest(0xFFFFFF, x0, y0, x1, y1), 200) << "its lines";
+  EXPECT_GT(changed_pixels(home, help, x0, y0, x1, y1), (x1 - x0) * (y1 - y0) / 20) << "over the view";
+
+  key("F1");
+  Screenshot closed = screenshot(&v);
+  EXPECT_LT(closed.count(BOX_BORDER, 0, 0, W, H), 10) << "F1 again closes it";
+  EXPECT_LT(changed_pixels(home, closed, 0, 0, W, H - 5 * L), 20) << "and the view is as it was";
+
+  key("F1");
+  key("Escape");
+  ASSERT_EQ(viewer_wait(&v, 0.3), -1) << "Escape closed the help, it did not quit";
+  Screenshot escaped = screenshot(&v);
+  EXPECT_LT(escaped.count(BOX_BORDER, 0, 0, W, H), 10) << "Escape closes it";
+
+  sh("xdotool windowfocus --sync " + v.window_id + " keydown ctrl keydown c sleep 0.08 keyup c keyup ctrl");
+  sleep_s(0.3);
+  Screenshot copied = screenshot(&v);
+  EXPECT_GT(copied.brightest(0x80FF80, W / 2, H - 3 * L, W, H - L), 150) << "the copied notice";
+  EXPECT_FALSE(sh("timeout 5 xclip -o -selection clipboard 2>/dev/null").empty());
+}
+
 }  // namespace

@@ -277,3 +277,56 @@ TEST_F(NavFixture, AtTheCountingWallOnlyZoomOutAndPanWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page's wheel and pinches zoom about the pointer: the point of the line
+// under it stays where it is, the zoom-out floor holds as for the keys, and a
+// wheel that zooms is neither a click nor the start of a drag; over the
+// controls it stays the click it is on the desktop.
+TEST_F(NavFixture, PointerZoomKeepsThePointUnderThePointer) {
+  struct Case {
+    double efolds;
+    int32_t x;
+  } cases[] = {{0.9, 200}, {2.5, 700}, {-0.3, 100}, {3.0, 0}};
+  for (const Case& c : cases) {
+    LongReal_free(left);
+    LongReal_free(right);
+    // Zoomed in 10x about the centre first, so that zooming out has room.
+    left = LongReal_fromdouble(432 - 10 * (432 - 86.4));
+    right = LongReal_fromdouble(432 + 10 * (0.9 * 864 - 432));
+    const double l0 = LongReal_asdouble(left), r0 = LongReal_asdouble(right);
+    const double at = (c.x - l0) / (r0 - l0);  // where the pointer is along the line
+    input_pointer_zoom_event(c.efolds, c.x);
+    input_wheel_event(c.efolds > 0 ? 1 : -1);
+    navigation_keys(&nav, FPS60);
+    navigation_pointer(&nav, false);
+    EXPECT_EQ(mouse_buttons, 0u) << "the wheel is no click here";
+    navigation_mouse(&nav, FPS60, 25);
+    EXPECT_FALSE(navigation_dragging) << "and starts no drag";
+    navigation_update(&nav, &left, &right, minspan);
+    const double l1 = LongReal_asdouble(left), r1 = LongReal_asdouble(right);
+    EXPECT_NEAR(l1 + at * (r1 - l1), c.x, 1e-3) << c.efolds << " at " << c.x;
+    EXPECT_NEAR(std::log((r1 - l1) / (r0 - l0)), c.efolds, 1e-3);
+    input_advance();
+  }
+  // Far out: the floor, as for the keys.
+  input_pointer_zoom_event(-3.0, 50);
+  navigation_keys(&nav, FPS60);
+  navigation_pointer(&nav, false);
+  for (int i = 0; i < 4; i++) navigation_update(&nav, &left, &right, minspan);
+  EXPECT_NEAR(span(), minspan, 0.5);
+  input_advance();
+  // Over the notation rows the wheel toggles a switch: no zoom, its bit kept.
+  input_pointer_zoom_event(0.6, 300);
+  input_wheel_event(1);
+  navigation_keys(&nav, FPS60);
+  navigation_pointer(&nav, true);
+  EXPECT_EQ(nav.pointer_f, 1.0);
+  EXPECT_EQ(mouse_buttons, MOUSE_WHEEL_UP);
+  // The desktop's pump asks for no pointer zoom: nothing changes.
+  input_advance();
+  EXPECT_EQ(pointer_zoom, 0.0) << "a pump starts without the last one's zoom";
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text_input.h"
 #include "platform/window.h"
 #include "support/gl_env.h"
 
@@ -205,6 +206,38 @@ TEST_F(PumpFixture, ResizeEventsReachReshapeAndHeightZeroRecordsOne) {
   EXPECT_EQ(window_width, 500);
   EXPECT_EQ(window_height, 1);
   reshape(320, 240);
+}
+
+// A paste is one event in its place among the keys and typed text, whole at
+// any length; when a frame falls behind and the oldest events go, a paste
+// among them goes with its text, and the pastes after it keep theirs.
+TEST(TextInput, PastesArriveWholeInOrder) {
+  text_input_clear();
+  const std::string big(100000, 'x'), second = "psi_{0}(Omega)";
+  text_input_push_key(27, 0);
+  text_input_push_paste(big.data(), big.size());
+  text_input_push_text("a");
+  TextInputEvent e;
+  ASSERT_TRUE(text_input_take(&e));
+  EXPECT_FALSE(e.is_text);
+  ASSERT_TRUE(text_input_take(&e));
+  EXPECT_TRUE(e.is_paste);
+  EXPECT_EQ(text_input_paste_text(), big);
+  ASSERT_TRUE(text_input_take(&e));
+  EXPECT_FALSE(e.is_paste);
+  EXPECT_STREQ(e.text, "a");
+  EXPECT_FALSE(text_input_take(&e));
+
+  text_input_push_paste("first", 5);
+  for (size_t i = 0; i + 1 < TEXT_INPUT_CAPACITY; i++) text_input_push_text("b");
+  text_input_push_paste(second.data(), second.size());  // the first paste is dropped
+  size_t pastes = 0;
+  while (text_input_take(&e)) {
+    if (!e.is_paste) continue;
+    pastes++;
+    EXPECT_EQ(text_input_paste_text(), second);
+  }
+  EXPECT_EQ(pastes, 1u);
 }
 
 TEST(WindowSize, FourByThreeFromDisplayHeight) {

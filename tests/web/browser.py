@@ -51,11 +51,11 @@ class Site:
 
 
 class Browser:
-    def __init__(self, width=864, height=648):
+    def __init__(self, width=864, height=648, extra_args=()):
         self.profile = tempfile.mkdtemp(prefix='ordline-chromium-')
         args = [CHROMIUM, '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 '--remote-debugging-port=0', '--user-data-dir=' + self.profile, '--no-first-run',
-                '--window-size=%d,%d' % (width, height), 'about:blank']
+                '--window-size=%d,%d' % (width, height)] + list(extra_args) + ['about:blank']
         if os.geteuid() == 0:
             args.insert(1, '--no-sandbox')  # chromium refuses to run as root with its sandbox
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -109,8 +109,9 @@ class Browser:
             raise RuntimeError('%s: %s' % (expression, r['exceptionDetails']))
         return r['result'].get('value')
 
-    def open(self, url):
-        """Navigates and waits for settled frames; returns seconds from navigation to the first frame."""
+    def open(self, url, frames=SETTLED_FRAMES):
+        """Navigates and waits for settled frames (none: only the load); returns seconds from
+        navigation to the first frame."""
         # A fresh document each time: a change of the fragment alone would
         # not load the page again.
         self.call('Page.navigate', url='about:blank')
@@ -118,6 +119,7 @@ class Browser:
             time.sleep(0.01)
         start = time.time()
         self.call('Page.navigate', url=url)
+        want_frames = frames > 0
         first = None
         deadline = start + 60
         while time.time() < deadline:
@@ -126,6 +128,8 @@ class Browser:
                 first = time.time() - start
             if frames >= SETTLED_FRAMES:
                 return first
+            if not want_frames and self.evaluate('document.readyState') == 'complete':
+                return None
             time.sleep(0.02)
         raise RuntimeError('the page showed no frames')
 
@@ -141,8 +145,24 @@ class Browser:
                 raise RuntimeError('the page stopped showing frames')
             time.sleep(0.01)
 
-    def screenshot_png(self):
-        return base64.b64decode(self.call('Page.captureScreenshot', format='png')['data'])
+    def screenshot_png(self, bare=True):
+        """The page as shown; bare: without the page's own buttons and hint over the canvas."""
+        if bare:
+            self.evaluate('document.body.classList.add("bare")')
+        try:
+            return base64.b64decode(self.call('Page.captureScreenshot', format='png')['data'])
+        finally:
+            if bare:
+                self.evaluate('document.body.classList.remove("bare")')
+
+    def touch(self, kind, points):
+        """One touch event; points: (x, y) of the fingers down, in CSS pixels."""
+        self.call('Input.dispatchTouchEvent', type=kind,
+                  touchPoints=[dict(x=x, y=y, id=i) for i, (x, y) in enumerate(points)])
+
+    def wheel(self, x, y, delta_y, modifiers=0):
+        self.call('Input.dispatchMouseEvent', type='mouseWheel', x=x, y=y, deltaX=0, deltaY=delta_y,
+                  modifiers=modifiers)
 
     def key(self, kind, key, code, text='', modifiers=0):
         params = dict(type=kind, key=key, code=code, modifiers=modifiers)

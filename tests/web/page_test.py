@@ -53,7 +53,9 @@ def encode(view):
     return '&'.join(parts)
 
 
-class PageTest(unittest.TestCase):
+class PageCase(unittest.TestCase):
+    """A fresh browser and site server per test, and the helpers the page's tests share."""
+
     def setUp(self):
         self.assertTrue(os.path.isfile(os.path.join(SITE, 'ordline.wasm')), 'no site in %r: run make web' % SITE)
         self.assertTrue(os.access(ORDLINE, os.X_OK), 'no desktop ordline at %r' % ORDLINE)
@@ -99,6 +101,12 @@ class PageTest(unittest.TestCase):
                                  '%s: lit pixels of the %s picture with none near in the other: %s'
                                  % (what, where, off[:20]))
 
+    def link(self):
+        time.sleep(0.4)  # the address follows a few times a second
+        return urllib.parse.unquote(self.browser.evaluate('location.hash'))
+
+
+class PageTest(PageCase):
     def test_home_frame_matches_the_desktop_without_errors_or_other_requests(self):
         first = self.open()
         print('navigation to first frame: %.2f s' % first)
@@ -229,10 +237,6 @@ class PageTest(unittest.TestCase):
         page = self.picture()
         self.assertEqual((page.width, page.height), (700, 500))
         self.assertGreater(len(pictures.lit_outside_strip(page, lambda x, y: False)), 1000, 'drawn at the new size')
-
-    def link(self):
-        time.sleep(0.4)  # the address follows a few times a second
-        return urllib.parse.unquote(self.browser.evaluate('location.hash'))
 
     def drag(self, dx, dy, steps=10):
         self.browser.mouse('mousePressed', W // 2, H // 2, 'left', clickCount=1, buttons=1)
