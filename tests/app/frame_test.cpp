@@ -48,7 +48,7 @@ struct FrameFixture : ::testing::Test {
     return s.brightest(colour, x0, y, x1, y + L);
   }
   static void switch_span(int j, int* x0, int* x1) {
-    int a[6], b[6];
+    int a[7], b[7];
     notation_switch_spans(a, b);
     *x0 = a[j];
     *x1 = b[j];

@@ -203,7 +203,7 @@ void row_of(uint32_t r, uint32_t* row) {
 }
 
 void all_rows(const Descent& d, size_t stride, RoundTrip* rt) {
-  for (uint32_t r = 0; r < 64; r++) {
+  for (uint32_t r = 0; r < 128; r++) {
     uint32_t row[ROW_FLAGS];
     row_of(r, row);
     for (size_t i = r % stride; i < d.elements.size(); i += stride) {
@@ -285,7 +285,7 @@ TEST(CalcParseRoundTrip, TermsTheFormsDoNotNameReadBackUnderAllRows) {
   for (const char* top : tops) {
     Descent d;
     descend(top, seed++, 60, 30, &d);
-    for (uint32_t r = 0; r < 64; r++) {
+    for (uint32_t r = 0; r < 128; r++) {
       uint32_t row[ROW_FLAGS];
       row_of(r, row);
       for (size_t i = r % 2; i < d.elements.size(); i += 2) {
