@@ -750,6 +750,14 @@ bool parse_veblen_n(Parser& p, Piece& out, bool raw) {
   if (args.size() == 1) return p.fail(out.start, form + " is omega^{A}: write omega^{" + text(args[0]) + "}");
   if (args.size() == 2) return p.fail(out.start, form + " is written varphi_{" + text(args[0]) + "}(" + text(args[1]) + ")");
   if (args[0].value.count == 0) return p.fail(args[0].start, form + " begins with 0: leave out the leading zeros");
+  // A term lies above its arguments: one from the small Veblen ordinal up
+  // makes the term one the viewer writes in psi form.
+  Ord small_veblen = p.one(1, Ord{}, p.one(1, p.one(1, Ord{}, Ord{}), p.one(1, p.one(1, Ord{}, Ord{}), p.one(1, p.one(1, Ord{}, Ord{}), p.one(1, Ord{}, Ord{})))));
+  for (const Piece& a : args) {
+    if (Ord_compare(a.value, small_veblen) >= 0) {
+      return p.fail(a.start, form + ": " + text(a) + " is not below the small Veblen ordinal psi_{0}(psi_{1}(psi_{1}(psi_{1}(1)))), above which the viewer writes no varphi(A,B,C,...): write the term in psi form, psi_{A}(B)");
+    }
+  }
   Choice ch;
   std::vector<size_t> pick(args.size(), 0);
   for (Piece& a : args) a.all();
