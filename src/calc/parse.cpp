@@ -476,25 +476,31 @@ void read_veblen(Parser& p, Ord j, Ord i, Choice* c) {
   read_veblen_from(p, l, xhi, true, j, i, c);
 }
 
-void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord i, Choice* c) {
-  Ord nu = l.nu;
+// Every beta = head + run for the index i of a form whose run's terms are
+// psi_m(xhi + b) with b below Omega_m; take(beta, exact) checks the form,
+// exact telling whether every index term of the run is.
+template <class Take>
+void index_readings(Parser& p, const Level& l, Ord xhi, Ord i, Take take) {
   Ord bound = p.add(xhi, l.omega_m);
   auto run = [&](const OrdTerm& t) { return Ord_compare(t.sub, l.m) == 0 && Ord_compare(t.arg, bound) < 0; };
   std::vector<Split> splits;
   index_splits(p, i, run, &splits);
   for (const Split& s : splits) {
     if (!tail_of_index_terms(s.tail)) continue;
-    for (const Run& r : runs_of(p, s.tail, l.m, xhi)) {
-      Ord beta = p.concat(s.h, r.terms);
-      if (form_of(l, beta) != Form::veblen) continue;
-      if (Ord_compare(veblen_j(p, l, Ord_last(beta).arg), j) != 0 || Ord_compare(veblen_i(p, l, beta), i) != 0) continue;
-      if (exact && r.exact && Ord_veblen_exact(beta, l.m, true)) {
-        consider(p, Reading{nu, beta}, c);
-      } else {
-        consider_inexact(p, Reading{nu, beta}, c);
-      }
-    }
+    for (const Run& r : runs_of(p, s.tail, l.m, xhi)) take(p.concat(s.h, r.terms), r.exact);
   }
+}
+
+void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord i, Choice* c) {
+  index_readings(p, l, xhi, i, [&](Ord beta, bool run_exact) {
+    if (form_of(l, beta) != Form::veblen) return;
+    if (Ord_compare(veblen_j(p, l, Ord_last(beta).arg), j) != 0 || Ord_compare(veblen_i(p, l, beta), i) != 0) return;
+    if (exact && run_exact && Ord_veblen_exact(beta, l.m, true)) {
+      consider(p, Reading{l.nu, beta}, c);
+    } else {
+      consider_inexact(p, Reading{l.nu, beta}, c);
+    }
+  });
 }
 
 // ---- the finitary Veblen form -------------------------------------------------
@@ -506,27 +512,19 @@ void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord
 
 void read_veblen_n_from(Parser& p, const Level& l, Ord xhi, bool exact, const std::vector<Ord>& places, Ord i, Choice* c) {
   const uint32_t count = uint32_t(places.size()) + 1;
-  Ord bound = p.add(xhi, l.omega_m);
-  auto run = [&](const OrdTerm& t) { return Ord_compare(t.sub, l.m) == 0 && Ord_compare(t.arg, bound) < 0; };
-  std::vector<Split> splits;
-  index_splits(p, i, run, &splits);
-  for (const Split& s : splits) {
-    if (!tail_of_index_terms(s.tail)) continue;
-    for (const Run& r : runs_of(p, s.tail, l.m, xhi)) {
-      Ord beta = p.concat(s.h, r.terms);
-      if (!Ord_veblen_n_applies(beta) || Ord_veblen_n_count(beta) != count) continue;
-      bool same = Ord_compare(p.keep(Ord_veblen_n_arg(beta, 0)), i) == 0;
-      for (uint32_t k = 0; k < places.size() && same; k++) {
-        same = Ord_compare(p.keep(Ord_veblen_n_arg(beta, count - 1 - k)), places[k]) == 0;
-      }
-      if (!same) continue;
-      if (exact && r.exact && Ord_veblen_n_exact(beta, true)) {
-        consider(p, Reading{Ord{}, beta}, c);
-      } else {
-        consider_inexact(p, Reading{Ord{}, beta}, c);
-      }
+  index_readings(p, l, xhi, i, [&](Ord beta, bool run_exact) {
+    if (!Ord_veblen_n_applies(beta) || Ord_veblen_n_count(beta) != count) return;
+    bool same = Ord_compare(p.keep(Ord_veblen_n_arg(beta, 0)), i) == 0;
+    for (uint32_t k = 0; k < places.size() && same; k++) {
+      same = Ord_compare(p.keep(Ord_veblen_n_arg(beta, count - 1 - k)), places[k]) == 0;
     }
-  }
+    if (!same) return;
+    if (exact && run_exact && Ord_veblen_n_exact(beta, true)) {
+      consider(p, Reading{Ord{}, beta}, c);
+    } else {
+      consider_inexact(p, Reading{Ord{}, beta}, c);
+    }
+  });
 }
 
 // places: a_n, ..., a_1 as read; i: a_0.

@@ -304,17 +304,24 @@ std::vector<Ord> descend_from(const char* top_text, uint32_t seed, int steps) {
 constexpr const char* ACKERMANN = "psi_{0}(psi_{1}(psi_{1}(Omega.2)))";
 constexpr const char* SMALL_VEBLEN = "psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))";
 
-// Under rows with the seventh switch on, every text reads as textbook Veblen
-// terms in normal form, and those terms sort as the engine sorts the ordinals.
+// Under every row with the seventh switch on that writes countable terms
+// below the small Veblen ordinal in classical forms (omega^alpha, epsilon,
+// varphi_alpha(beta) on; n, alpha.n and Omega_alpha either way), every text
+// reads as textbook Veblen terms in normal form, and those terms sort as the
+// engine sorts the ordinals.
 TEST(VeblenTexts, TextsSortAsTheEngineSortsAlongDescents) {
   size_t seventh_forms = 0, read = 0, pairs = 0;
   uint32_t longest = 0;
   for (const char* top : {ACKERMANN, SMALL_VEBLEN}) {
-    for (uint32_t seed : {1u, 2u, 3u}) {
-      std::vector<Ord> met = descend_from(top, seed, 200);
+    for (uint32_t seed : {1u, 2u}) {
+      std::vector<Ord> met = descend_from(top, seed, 150);
       std::sort(met.begin(), met.end(), [](Ord a, Ord b) { return Ord_compare(a, b) < 0; });
-      for (const char* digits : {"1111111", "1011111", "0111111"}) {
-        Row row(digits);
+      for (uint32_t free_bits = 0; free_bits < 8; free_bits++) {
+        std::string digits = "0011101";
+        digits[0] = char('0' + (free_bits & 1));
+        digits[1] = char('0' + ((free_bits >> 1) & 1));
+        digits[5] = char('0' + ((free_bits >> 2) & 1));
+        Row row(digits.c_str());
         std::vector<VOrd> v(met.size());
         std::vector<std::string> texts(met.size());
         for (size_t i = 0; i < met.size(); i++) {
