@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "core/growarray.h"
+#include "ordinal/markup.h"
 #include "platform/input.h"
 #include "plot/notation.h"
 #include "support/app_view.h"
@@ -43,7 +44,7 @@ std::vector<uint32_t> picture(const ArrayView& v, bool batching, std::string* wh
   app_start(&app);
   for (const std::vector<uint8_t>& flags : v.extra_rows) {
     NotationRow row{};
-    for (size_t j = 0; j < flags.size() && j < 6; j++) row.flag[j] = flags[j];
+    for (size_t j = 0; j < flags.size() && j < ROW_FLAGS; j++) row.flag[j] = flags[j];
     GrowArray_append(&notation_rows, &row);
   }
   std::vector<uint32_t> px;
