@@ -9,9 +9,9 @@
 // ---- the correspondence ------------------------------------------------------
 //
 // Omega = Omega_1. phi(a_n, ..., a_0) is the finitary Veblen function: phi(a)
-// = omega^a; with a_n, ..., a_1 not all 0, phi(a_n, ..., a_1, a_0) is the
-// a_0-th common fixed point of every phi(a_n, ..., a_{k+1}, b, x, 0, ..., 0)
-// (x the variable) with b < a_k, over the places k >= 1 where a_k > 0.
+// = omega^a; with a_n, ..., a_1 not all 0 and k >= 1 the lowest place with
+// a_k > 0, phi(a_n, ..., a_k, 0, ..., 0, a_0) is the a_0-th common fixed point
+// of every x -> phi(a_n, ..., a_{k+1}, b, x, 0, ..., 0) with b < a_k.
 // Equivalently (Schuette), writing the arguments as the exponent
 //   E = Omega^{n-1}.a_n + ... + Omega.a_2 + a_1     (an ordinal below Omega^omega)
 // phi(a_n, ..., a_0) = phi_E(a_0), where phi_E enumerates the common fixed
@@ -22,8 +22,8 @@
 // H of larger Omega-exponents (psi_0(H) a common fixed point of the phi_E'
 // with E' <= E):
 //   psi_0(H + Omega^E.c) = phi_E(psi_0(H) + c)     for c >= 1.
-// The two meet in phi_E(c - 1) = phi_E(0 + c) for finite c without H: this is
-// the predecessor step of the epsilon and Veblen forms (epsilon_b = phi_1(b),
+// Without H, c = 1 + b gives b = c - 1 for finite c and b = c otherwise: the
+// predecessor step of the epsilon and Veblen forms (epsilon_b = phi_1(b),
 // varphi_E(b) for E < Omega; n >= 2 here is E >= Omega).
 //
 // In the engine, beta < Omega^{Omega^omega} = psi_1(psi_1(psi_1(1))) is a sum

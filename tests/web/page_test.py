@@ -115,6 +115,12 @@ class PageTest(unittest.TestCase):
         # The braces as typed (not encoded) read the same.
         self.open(VIEW)
         self.assertSamePicture(self.picture(), desktop_picture('--view', VIEW), 'linked view, braces as typed')
+        # Seven switches and a varphi(...) target, in Greek: the line around Gamma_0
+        # with the seventh switch on in one row and off in the other.
+        veblen = 'goto=\u03c6(1,0,0)&rows=1111111,1111110'
+        self.open(encode(veblen))
+        self.assertSamePicture(self.picture(), desktop_picture('--view', veblen), 'linked varphi view')
+        self.assertIn('rows=1111111,1111110', self.link())
 
     def test_bad_link_shows_the_start_view_and_the_reason_in_red(self):
         home = desktop_picture()
