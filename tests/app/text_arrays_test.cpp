@@ -30,6 +30,7 @@ const ArrayView array_views[] = {
     {"home", nullptr, 0, {}},
     {"home_rows", nullptr, 0, {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1}}},
     {"bachmann_howard_1e6", "psi_{0}(Omega_{2})", 6, {}},
+    {"ackermann_1e6_rows", "psi_{0}(psi_{1}(psi_{1}(Omega.2)))", 6, {{1, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1}}},
     {"epsilon0_1e150_rows", "psi_{0}(Omega)", 150, {{0, 0, 0, 0, 0, 1}}},
     {"buchholz_1e150_rows", "psi_{0}(Omega_{omega})", 150, {{1, 1, 0, 0, 1, 1}, {0, 0, 1, 1, 0, 0}}},
     {"extended_buchholz_1e150_rows", "psi_{0}(I)", 150, {{1, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 1}}},
