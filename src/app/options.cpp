@@ -21,13 +21,13 @@
 AppOptions app_options;
 
 const char* const OPTIONS_USAGE =
-    "usage: ordline [--goto ORDINAL] [--zoom 1eK] [--rows 111111,...] [--depth N]\n"
-    "       ordline --png FILE [--size WxH] [--goto ORDINAL] [--zoom 1eK] [--rows 111111,...] [--depth N]\n"
+    "usage: ordline [--goto ORDINAL] [--zoom 1eK] [--rows 1111110,...] [--depth N]\n"
+    "       ordline --png FILE [--size WxH] [--goto ORDINAL] [--zoom 1eK] [--rows 1111110,...] [--depth N]\n"
     "  --png FILE     draw one frame without a window and write it as a PNG picture\n"
     "  --size WxH     size of the picture in pixels (default 864x648)\n"
     "  --goto ORD     start with ORD under the centre line, written as ordline-calc reads it\n"
     "  --zoom 1eK     zoom 10^K about the centre line (on the --goto ordinal)\n"
-    "  --rows R,...   notation rows, six switches 0/1 each, row 0 first\n"
+    "  --rows R,...   notation rows, seven switches 0/1 each (six: the seventh off), row 0 first\n"
     "  --depth N      depth limit of the subdivision (-1: none)\n"
     "  --view TEXT    the four above as one text, as the web page's links hold it:\n"
     "                 goto=ORD&zoom=1eK&rows=R,...&depth=N (values URL-encoded)\n";
@@ -130,10 +130,11 @@ bool parse_rows(const char* s, AppOptions* o, char* err, size_t n) {
   const char* p = s;
   for (;;) {
     size_t len = std::strcspn(p, ",");
-    if (len != 6 || std::strspn(p, "01") < 6)
-      return fail(err, n, "--rows", s, "expected rows of six switches 0 or 1, separated by commas, e.g. 111111,101111");
-    NotationRow row;
-    for (int j = 0; j < 6; j++) row.flag[j] = p[j] == '1' ? 1u : 0u;
+    // Six switches are a row from before the seventh column: it stays off.
+    if ((len != 7 && len != 6) || std::strspn(p, "01") < len)
+      return fail(err, n, "--rows", s, "expected rows of seven (or six) switches 0 or 1, separated by commas, e.g. 1111111,1011110");
+    NotationRow row{};
+    for (size_t j = 0; j < len; j++) row.flag[j] = p[j] == '1' ? 1u : 0u;
     o->rows.push_back(row);
     if (!p[len]) break;
     p += len + 1;
@@ -400,7 +401,7 @@ std::string options_view_text(const char* goto_text, double decades, const std::
   std::string r;
   for (const NotationRow& row : rows) {
     if (!r.empty()) r += ',';
-    for (int j = 0; j < 6; j++) r += row.flag[j] ? '1' : '0';
+    for (int j = 0; j < 7; j++) r += row.flag[j] ? '1' : '0';
   }
   if (!r.empty()) part("rows", r);
   std::snprintf(number, sizeof number, "%d", int(depth));

@@ -31,8 +31,8 @@ const LegendRow legend_rows[10] = {
     {"Buchholz ordinals", false},
 };
 
-const char* const notation_forms[6] = {"n", "alpha.n", "omega^alpha", "epsilon_alpha", "varphi_alpha(beta)",
-                                       "Omega_alpha"};
+const char* const notation_forms[7] = {"n",           "alpha.n",     "omega^alpha", "epsilon_alpha",
+                                       "varphi_alpha(beta)", "Omega_alpha", "varphi(alpha,beta,gamma)"};
 
 namespace {
 
@@ -235,7 +235,7 @@ void overlay_notation_rows() {
   int32_t y = H - int32_t(n + 1) * L;
   int32_t wA = int32_t(text_width("Add "));
   if (clicked_in(0, wA, y, y + L)) {
-    NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
+    NotationRow fresh = {{1, 1, 1, 1, 1, 1, 0}};
     GrowArray_append(&notation_rows, &fresh);
   }
   text_draw("Add ", GREY, 0.0f, float(y));
@@ -250,7 +250,7 @@ void overlay_notation_rows() {
 
 void notation_rows_create() {
   GrowArray_create(&notation_rows, sizeof(NotationRow));
-  NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
+  NotationRow fresh = {{1, 1, 1, 1, 1, 1, 0}};
   GrowArray_append(&notation_rows, &fresh);
 }
 

@@ -18,8 +18,8 @@ struct LegendRow {
 };
 extern const LegendRow legend_rows[10];
 
-// The six column forms of a notation row, as drawn on its switches.
-extern const char* const notation_forms[6];
+// The seven column forms of a notation row, as drawn on its switches.
+extern const char* const notation_forms[7];
 
 // Set while a frame is drawn for a picture: it leaves out the frame rate and
 // the status line, which belong to the moment, not to the view.

@@ -23,7 +23,7 @@
 #include "text/text_state.h"
 
 GotoBox travel_box;
-const uint32_t TRAVEL_COPY_ROW[6] = {1, 1, 0, 0, 0, 1};
+const uint32_t TRAVEL_COPY_ROW[ROW_FLAGS] = {1, 1, 0, 0, 0, 1, 0};
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/flight.h"
 #include "app/goto_box.h"
 #include "longreal/longreal.h"
+#include "ordinal/markup.h"
 #include "ordinal/ord.h"
 
 struct AppState;
@@ -18,7 +19,7 @@ extern GotoBox travel_box;
 
 // The notation row of copied texts: naturals, multiples and Omega_nu on, the
 // forms ordline-calc does not read off (psi form).
-extern const uint32_t TRAVEL_COPY_ROW[6];
+extern const uint32_t TRAVEL_COPY_ROW[ROW_FLAGS];
 
 void travel_start();
 void travel_finish();

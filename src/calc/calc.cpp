@@ -19,8 +19,9 @@ const char* const CALC_USAGE =
     "                             the first N elements (default 5, at most 100000) of ORD's fundamental sequence,\n"
     "                             each as the default-row text, on one line, separated by single spaces;\n"
     "                             with --brief each in its compact form (below)\n"
-    "ordline-calc show ORD [ROW]  ORD's text under ROW: six digits 0/1 for the columns n, alpha.n, omega^alpha,\n"
-    "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha (default 111111)\n"
+    "ordline-calc show ORD [ROW]  ORD's text under ROW: seven digits 0/1 for the columns n, alpha.n, omega^alpha,\n"
+    "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha, varphi(alpha,beta,gamma)\n"
+    "                             (default 1111110); six digits leave the last column off\n"
     "ordline-calc brief ORD [ROW] the same text in its compact form (below): each run of k >= 2 copies of one\n"
     "                             chain of nesting steps written once with its count, where that is shorter\n"
     "ordline-calc cat ORD         the category number and its legend text, e.g. \"9 Bachmann-Howard ordinals\";\n"
@@ -188,12 +189,12 @@ int cmd_fs(const Word* w, size_t n, Failure& f) {
 int full_text(const Word* w, size_t n, Failure& f) {
   Ord a;
   if (!parse_word(w[1], &a, f)) return 0;
-  uint32_t row[ROW_FLAGS] = {1, 1, 1, 1, 1, 1};
+  uint32_t row[ROW_FLAGS] = {1, 1, 1, 1, 1, 1, 0};
   if (n == 3) {
-    if (w[2].len != ROW_FLAGS) return f.fail(w[2].col, "ROW must be six digits 0 or 1");
-    for (size_t i = 0; i < ROW_FLAGS; i++) {
+    if (w[2].len != ROW_FLAGS && w[2].len != ROW_FLAGS_SHORT) return f.fail(w[2].col, "ROW must be seven (or six) digits 0 or 1");
+    for (size_t i = 0; i < w[2].len; i++) {
       char c = w[2].s[i];
-      if (c != '0' && c != '1') return f.fail(w[2].col + i, "ROW must be six digits 0 or 1");
+      if (c != '0' && c != '1') return f.fail(w[2].col + i, "ROW must be seven (or six) digits 0 or 1");
       row[i] = uint32_t(c - '0');
     }
   }

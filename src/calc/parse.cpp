@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "core/bigstack.h"
+#include "core/limits.h"
 #include "core/memstack.h"
 #include "ordinal/arith.h"
 #include "ordinal/brief.h"
 #include "ordinal/markup.h"
 #include "ordinal/normal_form.h"
+#include "ordinal/veblen.h"
 
 namespace {
 
@@ -475,24 +477,84 @@ void read_veblen(Parser& p, Ord j, Ord i, Choice* c) {
   read_veblen_from(p, l, xhi, true, j, i, c);
 }
 
-void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord i, Choice* c) {
-  Ord nu = l.nu;
+// Every beta = head + run for the index i of a form whose run's terms are
+// psi_m(xhi + b) with b below Omega_m; take(beta, exact) checks the form,
+// exact telling whether every index term of the run is.
+template <class Take>
+void index_readings(Parser& p, const Level& l, Ord xhi, Ord i, Take take) {
   Ord bound = p.add(xhi, l.omega_m);
   auto run = [&](const OrdTerm& t) { return Ord_compare(t.sub, l.m) == 0 && Ord_compare(t.arg, bound) < 0; };
   std::vector<Split> splits;
   index_splits(p, i, run, &splits);
   for (const Split& s : splits) {
     if (!tail_of_index_terms(s.tail)) continue;
-    for (const Run& r : runs_of(p, s.tail, l.m, xhi)) {
-      Ord beta = p.concat(s.h, r.terms);
-      if (form_of(l, beta) != Form::veblen) continue;
-      if (Ord_compare(veblen_j(p, l, Ord_last(beta).arg), j) != 0 || Ord_compare(veblen_i(p, l, beta), i) != 0) continue;
-      if (exact && r.exact && Ord_veblen_exact(beta, l.m, true)) {
-        consider(p, Reading{nu, beta}, c);
-      } else {
-        consider_inexact(p, Reading{nu, beta}, c);
-      }
+    for (const Run& r : runs_of(p, s.tail, l.m, xhi)) take(p.concat(s.h, r.terms), r.exact);
+  }
+}
+
+void read_veblen_from(Parser& p, const Level& l, Ord xhi, bool exact, Ord j, Ord i, Choice* c) {
+  index_readings(p, l, xhi, i, [&](Ord beta, bool run_exact) {
+    if (form_of(l, beta) != Form::veblen) return;
+    if (Ord_compare(veblen_j(p, l, Ord_last(beta).arg), j) != 0 || Ord_compare(veblen_i(p, l, beta), i) != 0) return;
+    if (exact && run_exact && Ord_veblen_exact(beta, l.m, true)) {
+      consider(p, Reading{l.nu, beta}, c);
+    } else {
+      consider_inexact(p, Reading{l.nu, beta}, c);
     }
+  });
+}
+
+// ---- the finitary Veblen form -------------------------------------------------
+// varphi(a_n,...,a_0) is psi_0(beta) with beta's last terms psi_1(x) sharing
+// x's leading part x_hi (ordinal/veblen.h): the place a_{d+1} gives x_hi's
+// terms psi_1(Omega.d + b).c, one per index term (c, 0, b'') of a_{d+1} (b from
+// b'' as for the Veblen form), and a_0 gives the run and the head as the
+// index of the epsilon and Veblen forms does.
+
+void read_veblen_n_from(Parser& p, const Level& l, Ord xhi, bool exact, const std::vector<Ord>& places, Ord i, Choice* c) {
+  const uint32_t count = uint32_t(places.size()) + 1;
+  index_readings(p, l, xhi, i, [&](Ord beta, bool run_exact) {
+    if (!Ord_veblen_n_applies(beta) || Ord_veblen_n_count(beta) != count) return;
+    bool same = Ord_compare(p.keep(Ord_veblen_n_arg(beta, 0)), i) == 0;
+    for (uint32_t k = 0; k < places.size() && same; k++) {
+      same = Ord_compare(p.keep(Ord_veblen_n_arg(beta, count - 1 - k)), places[k]) == 0;
+    }
+    if (!same) return;
+    if (exact && run_exact && Ord_veblen_n_exact(beta, true)) {
+      consider(p, Reading{Ord{}, beta}, c);
+    } else {
+      consider_inexact(p, Reading{Ord{}, beta}, c);
+    }
+  });
+}
+
+// places: a_n, ..., a_1 as read; i: a_0.
+void read_veblen_n(Parser& p, const std::vector<Ord>& places, Ord i, Choice* c) {
+  Level l = level_of(p, Ord{});
+  std::vector<std::vector<Run>> options(places.size());
+  for (size_t k = 0; k < places.size(); k++) {
+    const Ord a = places[k];
+    if (a.count == 0) {
+      options[k].push_back(Run{Ord{}, true});
+      continue;
+    }
+    if (!tail_of_index_terms(a)) return;
+    const uint32_t d = uint32_t(places.size() - 1 - k);
+    options[k] = runs_of(p, a, l.m, d ? p.one(d, l.m, Ord{}) : Ord{});
+  }
+  std::vector<size_t> pick(places.size(), 0);
+  for (size_t tried = 0; tried < CALC_MAX_RUNS; tried++) {
+    Ord xhi;
+    bool exact = true;
+    for (size_t k = 0; k < places.size(); k++) {
+      const Run& r = options[k][pick[k]];
+      xhi = p.concat(xhi, r.terms);
+      exact = exact && r.exact;
+    }
+    read_veblen_n_from(p, l, xhi, exact, places, i, c);
+    size_t k = 0;
+    while (k < places.size() && ++pick[k] == options[k].size()) pick[k++] = 0;
+    if (k == places.size()) break;
   }
 }
 
@@ -525,7 +587,6 @@ struct Piece {
 };
 
 bool parse_sum(Parser& p, Piece& out, bool raw);
-
 bool fail_unexpected(Parser& p) {
   char c = p.peek();
   if (c == '}') return p.fail(p.pos, "unbalanced braces: unexpected '}'");
@@ -666,6 +727,52 @@ bool chosen(Parser& p, Piece& out, const Choice& c, bool raw, const std::string&
   return psi_atom(p, out, c.normal[0].nu, c.normal[0].beta, false);
 }
 
+
+// varphi(a_n,...,a_0) after the word varphi: at least three arguments, the
+// first nonzero (a list that begins with 0 is written without it).
+bool parse_veblen_n(Parser& p, Piece& out, bool raw) {
+  if (!open_paren(p, "varphi")) return false;
+  std::vector<Piece> args;
+  for (;;) {
+    if (args.size() == ORD_VEBLEN_MAX_ARGUMENTS) {
+      return p.fail(p.pos, "more than ORD_VEBLEN_MAX_ARGUMENTS = " + std::to_string(ORD_VEBLEN_MAX_ARGUMENTS) + " arguments of varphi");
+    }
+    args.emplace_back();
+    Piece& a = args.back();
+    if (!parse_sum(p, a, true) || !no_bare_i(p, a)) return false;
+    if (p.peek() != ',') break;
+    p.pos++;
+  }
+  if (!close(p, ')')) return false;
+  const std::string form = p.quote(out.start, p.pos);
+  auto text = [&](const Piece& a) { return p.quote(a.start, a.end); };
+  if (args.size() == 1) return p.fail(out.start, form + " is omega^{A}: write omega^{" + text(args[0]) + "}");
+  if (args.size() == 2) return p.fail(out.start, form + " is written varphi_{" + text(args[0]) + "}(" + text(args[1]) + ")");
+  if (args[0].value.count == 0) return p.fail(args[0].start, form + " begins with 0: leave out the leading zeros");
+  // A term lies above its arguments: one from the small Veblen ordinal up
+  // makes the term one the viewer writes in psi form.
+  Ord small_veblen = p.one(1, Ord{}, p.one(1, p.one(1, Ord{}, Ord{}), p.one(1, p.one(1, Ord{}, Ord{}), p.one(1, p.one(1, Ord{}, Ord{}), p.one(1, Ord{}, Ord{})))));
+  for (const Piece& a : args) {
+    if (Ord_compare(a.value, small_veblen) >= 0) {
+      return p.fail(a.start, form + ": " + text(a) + " is not below the small Veblen ordinal psi_{0}(psi_{1}(psi_{1}(psi_{1}(1)))), above which the viewer writes no varphi(A,B,C,...): write the term in psi form, psi_{A}(B)");
+    }
+  }
+  Choice ch;
+  std::vector<size_t> pick(args.size(), 0);
+  for (Piece& a : args) a.all();
+  std::vector<Ord> places(args.size() - 1);
+  for (size_t tried = 0; tried < CALC_MAX_COMBINATIONS; tried++) {
+    for (size_t k = 0; k + 1 < args.size(); k++) places[k] = args[k].readings[pick[k]];
+    read_veblen_n(p, places, args.back().readings[pick.back()], &ch);
+    size_t k = 0;
+    while (k < args.size() && ++pick[k] == args[k].readings.size()) pick[k++] = 0;
+    if (k == args.size()) break;
+  }
+  return chosen(p, out, ch, raw,
+                "the viewer writes no ordinal as " + form +
+                    ": varphi(A,B,C,...) stands for the terms from varphi(1,0,0) up to the small Veblen ordinal; write it in psi form, psi_{A}(B)");
+}
+
 bool parse_atom(Parser& p, Piece& out, bool raw) {
   out.start = p.pos;
   char c = p.peek();
@@ -756,7 +863,8 @@ bool parse_atom(Parser& p, Piece& out, bool raw) {
       return chosen(p, out, ch, raw, "the viewer writes no ordinal as " + p.quote(out.start, p.pos) + ": write it in psi form, psi_{A}(B)");
     }
     case Word::varphi: {
-      if (p.peek() != '_') return p.fail(p.pos, "expected '_' after varphi");
+      if (p.peek() == '(') return parse_veblen_n(p, out, raw);
+      if (p.peek() != '_') return p.fail(p.pos, "expected '_' or '(' after varphi");
       p.pos++;
       Piece j, i;
       if (!parse_script(p, '_', j, true) || !no_bare_i(p, j) || !open_paren(p, "the subscript of varphi")) return false;

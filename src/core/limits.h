@@ -30,6 +30,13 @@ constexpr size_t CALC_MAX_EXPANDED = size_t(2) << 20;
 // whole, never cut.
 constexpr size_t GOTO_BOX_CAPACITY = size_t(4) << 20;
 
+// ---- Notation texts
+
+// Most arguments of a term written varphi(a_n,...,a_0). Past it (psi_0 of
+// Omega^{Omega^{k}} with k in the billions would be billions of zeros) the
+// term keeps the row's other forms, and the parser refuses longer lists.
+constexpr uint32_t ORD_VEBLEN_MAX_ARGUMENTS = 256;
+
 // ---- ordline-calc commands
 
 // Most elements fs gives, and the default count.

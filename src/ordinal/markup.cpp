@@ -12,9 +12,10 @@
 #include "ordinal/brief.h"
 #include "ordinal/elide.h"
 #include "ordinal/arith.h"
+#include "ordinal/veblen.h"
 #include "text/markup_text.h"
 
-const uint32_t ORD_DEFAULT_ROW[ROW_FLAGS] = {1, 1, 1, 1, 1, 1};
+const uint32_t ORD_DEFAULT_ROW[ROW_FLAGS] = {1, 1, 1, 1, 1, 1, 0};
 char display_scratch[DISPLAY_SCRATCH_SIZE];
 
 namespace {
@@ -139,6 +140,18 @@ void veblen_form(TextOut& o, Ord nu, Ord beta, Ord m, Ord omega_m) {
   Ord_freetop(j);
 }
 
+// psi_0(beta) = phi(a_n, ..., a_0), n >= 2 (ordinal/veblen.h): varphi(a_n,...,a_0).
+void veblen_n_form(TextOut& o, Ord beta) {
+  o.put("varphi(");
+  for (uint32_t k = Ord_veblen_n_count(beta); k-- > 0 && !o.over;) {
+    Ord a = Ord_veblen_n_arg(beta, k);
+    text_of(o, a);
+    Ord_freetop(a);
+    if (k) o.put(",");
+  }
+  o.put(")");
+}
+
 void term_text(TextOut& o, Ord nu, Ord beta) {
   if (beta.count == 0) {
     if (nu.count != 0 && o.on(ROW_OMEGA)) {
@@ -157,6 +170,10 @@ void term_text(TextOut& o, Ord nu, Ord beta) {
   const OrdTerm& l = Ord_last(beta);
   if (o.on(ROW_POWER) && Ord_compare(l.sub, nu) <= 0) {
     power_form(o, nu, beta);
+    return;
+  }
+  if (nu.count == 0 && o.on(ROW_VEBLEN_N) && Ord_veblen_n_applies(beta) && Ord_veblen_n_exact(beta, o.on(ROW_POWER))) {
+    veblen_n_form(o, beta);
     return;
   }
   Ord m = Ord_succ(nu);

@@ -1,4 +1,4 @@
-// Ordinals as TeX-like text under a notation row (six on/off flags choosing the
+// Ordinals as TeX-like text under a notation row (seven on/off flags choosing the
 // classical notations that may replace bare psi terms), plain or marked up for
 // drawing. Owns display_scratch, the buffer the markup passes run in.
 #pragma once
@@ -15,9 +15,12 @@ enum : uint32_t {
   ROW_EPSILON = 3,   // "epsilon_alpha"
   ROW_VEBLEN = 4,    // "varphi_alpha(beta)"
   ROW_OMEGA = 5,     // "Omega_alpha"
-  ROW_FLAGS = 6,
+  ROW_VEBLEN_N = 6,  // "varphi(alpha,beta,gamma)": phi(a_n,...,a_0), n >= 2
+  ROW_FLAGS = 7,
 };
-// The default row: every notation on.
+// Rows written with the first six digits only keep this column off.
+constexpr uint32_t ROW_FLAGS_SHORT = 6;
+// The default row: the six classical notations on, varphi(a_n,...,a_0) off.
 extern const uint32_t ORD_DEFAULT_ROW[ROW_FLAGS];
 
 // Longest plain text that Ord_display runs the markup passes over.

@@ -1,6 +1,7 @@
 // The notation rows every label and the focus read-out are written under: a
-// GrowArray of NotationRow, six 32-bit flags each, in the column order n,
-// alpha.n, omega^alpha, epsilon_alpha, varphi_alpha(beta), Omega_alpha. The
+// GrowArray of NotationRow, seven 32-bit flags each, in the column order n,
+// alpha.n, omega^alpha, epsilon_alpha, varphi_alpha(beta), Omega_alpha,
+// varphi(alpha,beta,gamma) (the flag indexes of ordinal/markup.h). The
 // overlay owns the table (it makes, edits and releases it); the leaf passes
 // read it.
 #pragma once
@@ -9,7 +10,7 @@
 #include "core/growarray.h"
 
 struct NotationRow {
-  uint32_t flag[6];
+  uint32_t flag[7];
 };
-static_assert(sizeof(NotationRow) == 24, "a notation row is six 32-bit flags");
+static_assert(sizeof(NotationRow) == 28, "a notation row is seven 32-bit flags");
 extern GrowArray notation_rows;

@@ -130,7 +130,7 @@ uint32_t count_cuts(std::size_t base, LongReal lo, LongReal hi, LongReal stop, f
 struct LeafMemo {
   uint32_t category = 0;  // 0: not computed yet
   char* plain = nullptr;  // Ord_markup under the default row
-  // Display texts; the key holds the row's six flags and the line height the
+  // Display texts; the key holds the row's seven flags and the line height the
   // markup was made for.
   std::vector<FitEntry> display;
 };
@@ -377,7 +377,7 @@ char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, const FitPlac
   *kept = m != nullptr;
   if (!m) return fit_text(nullptr, lower_of, &lower, row, place);
   uint64_t key = uint64_t(font_line_height) << 8;
-  for (int k = 0; k < 6; k++)
+  for (int k = 0; k < 7; k++)
     if (row[k]) key |= uint64_t(1) << k;
   for (auto& d : m->display)
     if (d.key == key) return fit_text(&d, lower_of, &lower, row, place);

@@ -48,7 +48,7 @@ struct FrameFixture : ::testing::Test {
     return s.brightest(colour, x0, y, x1, y + L);
   }
   static void switch_span(int j, int* x0, int* x1) {
-    int a[6], b[6];
+    int a[7], b[7];
     notation_switch_spans(a, b);
     *x0 = a[j];
     *x1 = b[j];
@@ -81,6 +81,39 @@ TEST_F(FrameFixture, ClickOnSwitchTogglesOnlyThatFlagOnce) {
   script_mouse((x0 + x1) / 2, y + L / 2, MOUSE_WHEEL_DOWN);  // a wheel turn toggles like a click
   frame();
   EXPECT_EQ(GrowArray_at<NotationRow>(&notation_rows, 0).flag[2], 1u);
+}
+
+// The seventh switch, after the Omega_alpha column, starts off and a click
+// turns it on alone; a row added later starts with it off again.
+TEST_F(FrameFixture, SeventhSwitchStartsOffAndTogglesAlone) {
+  frame();
+  const int L = int(font_line_height);
+  const int y = window_height - L;
+  int x0 = 0, x1 = 0, o0 = 0, o1 = 0;
+  switch_span(6, &x0, &x1);
+  switch_span(5, &o0, &o1);
+  EXPECT_GE(x0, o1) << "drawn after the Omega_alpha column";
+  const int off = brightest(GREY, x0, x1, y, L);
+  EXPECT_GT(off, 64) << "drawn";
+  EXPECT_LE(off, 0x80) << "in grey: off";
+
+  script_next_frame();
+  script_mouse((x0 + x1) / 2, y + L / 2, MOUSE_LEFT);
+  frame();
+  const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
+  EXPECT_EQ(row.flag[6], 1u);
+  for (int j = 0; j < 6; j++) EXPECT_EQ(row.flag[j], 1u) << "column " << j;
+  EXPECT_GT(brightest(WHITE, x0, x1, y, L), 200) << "white once on";
+
+  script_next_frame();
+  script_mouse((x0 + x1) / 2, y + L / 2, 0);  // released
+  frame();
+  script_next_frame();
+  script_mouse(int(text_width("Add ")) / 2, window_height - 2 * L + L / 2, MOUSE_LEFT);
+  frame();
+  ASSERT_EQ(notation_rows.count, 2u);
+  EXPECT_EQ(GrowArray_at<NotationRow>(&notation_rows, 1).flag[6], 0u) << "a new row starts with it off";
+  EXPECT_EQ(GrowArray_at<NotationRow>(&notation_rows, 0).flag[6], 1u);
 }
 
 TEST_F(FrameFixture, AddAndRemoveRows) {

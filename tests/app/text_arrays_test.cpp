@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "core/growarray.h"
+#include "ordinal/markup.h"
 #include "platform/input.h"
 #include "plot/notation.h"
 #include "support/app_view.h"
@@ -29,6 +30,7 @@ const ArrayView array_views[] = {
     {"home", nullptr, 0, {}},
     {"home_rows", nullptr, 0, {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 1, 0, 1}}},
     {"bachmann_howard_1e6", "psi_{0}(Omega_{2})", 6, {}},
+    {"ackermann_1e6_rows", "psi_{0}(psi_{1}(psi_{1}(Omega.2)))", 6, {{1, 1, 1, 1, 1, 1, 1}, {0, 1, 1, 1, 1, 1, 1}}},
     {"epsilon0_1e150_rows", "psi_{0}(Omega)", 150, {{0, 0, 0, 0, 0, 1}}},
     {"buchholz_1e150_rows", "psi_{0}(Omega_{omega})", 150, {{1, 1, 0, 0, 1, 1}, {0, 0, 1, 1, 0, 0}}},
     {"extended_buchholz_1e150_rows", "psi_{0}(I)", 150, {{1, 0, 1, 0, 1, 0}, {0, 1, 0, 1, 0, 1}}},
@@ -43,7 +45,7 @@ std::vector<uint32_t> picture(const ArrayView& v, bool batching, std::string* wh
   app_start(&app);
   for (const std::vector<uint8_t>& flags : v.extra_rows) {
     NotationRow row{};
-    for (size_t j = 0; j < flags.size() && j < 6; j++) row.flag[j] = flags[j];
+    for (size_t j = 0; j < flags.size() && j < ROW_FLAGS; j++) row.flag[j] = flags[j];
     GrowArray_append(&notation_rows, &row);
   }
   std::vector<uint32_t> px;

@@ -30,7 +30,7 @@ void expect_same_view(const AppOptions& a, const AppOptions& b, const std::strin
   EXPECT_DOUBLE_EQ(a.zoom_decades, b.zoom_decades) << what;
   ASSERT_EQ(a.rows.size(), b.rows.size()) << what;
   for (size_t i = 0; i < a.rows.size(); i++)
-    for (int j = 0; j < 6; j++) EXPECT_EQ(a.rows[i].flag[j], b.rows[i].flag[j]) << what << " row " << i;
+    for (int j = 0; j < 7; j++) EXPECT_EQ(a.rows[i].flag[j], b.rows[i].flag[j]) << what << " row " << i;
   EXPECT_EQ(a.has_depth, b.has_depth) << what;
   EXPECT_EQ(a.depth, b.depth) << what;
 }
@@ -44,6 +44,9 @@ TEST(ViewText, ReadsAsTheOptionsItStandsFor) {
       {"goto=psi_%7B0%7D(Omega_%7B2%7D)&zoom=1e6&rows=111111,101111&depth=-1",
        {"--goto", "psi_{0}(Omega_{2})", "--zoom", "1e6", "--rows", "111111,101111", "--depth", "-1"}},
       {"goto=psi_{0}(Omega_{2})", {"--goto", "psi_{0}(Omega_{2})"}},  // braces as typed
+      // Six switches are a row from before the seventh column, which stays off.
+      {"rows=1111111,101111", {"--rows", "1111111,1011110"}},
+      {"rows=0000001", {"--rows", "0000001"}},
       {"depth=7&zoom=1e2.5", {"--zoom", "1e2.5", "--depth", "7"}},
       {"goto=omega+1", {"--goto", "omega+1"}},  // a '+' is itself, not a space
       {"goto=omega%2B1", {"--goto", "omega+1"}},
@@ -75,7 +78,7 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
   const Case cases[] = {
       {"goto=psi_(&zoom=1e3", 10, "goto: expected", "goto=psi_(&zoom=1e3", "psi_(", 6},
       {"goto=%CE%B5_0&zoom=1e", 15, "zoom 1e: expected 1eK", "goto=\xCE\xB5_0&zoom=1e", "1e", 15},
-      {"depth=3&rows=12", 14, "rows 12: expected rows of six switches", "depth=3&rows=12", "12", 14},
+      {"depth=3&rows=12", 14, "rows 12: expected rows of seven (or six) switches", "depth=3&rows=12", "12", 14},
       {"depth=-2", 7, "depth -2: expected a whole number", "depth=-2", "-2", 7},
       {"zoom=1e2&colour=red", 10, "colour: unknown part", "zoom=1e2&colour=red", "red", 17},
       {"zoom", 1, "zoom: expected NAME=VALUE", "zoom", "", 6},
@@ -116,16 +119,16 @@ TEST(ViewText, RefusalsNameTheColumnInTheTextShown) {
 
 TEST(ViewText, TheTextOfAViewReadsBack) {
   std::vector<NotationRow> rows(2);
-  for (int j = 0; j < 6; j++) {
+  for (int j = 0; j < 7; j++) {
     rows[0].flag[j] = 1;
-    rows[1].flag[j] = j != 1;
+    rows[1].flag[j] = j != 1 && j != 6;
   }
   const std::string text = options_view_text("psi_{0}(Omega_{2}+omega)", 6.25, rows, 5);
-  EXPECT_EQ(text, "goto=psi_%7B0%7D(Omega_%7B2%7D+omega)&zoom=1e6.25&rows=111111,101111&depth=5");
+  EXPECT_EQ(text, "goto=psi_%7B0%7D(Omega_%7B2%7D+omega)&zoom=1e6.25&rows=1111111,1011110&depth=5");
   AppOptions back, want;
   std::string err;
   ASSERT_TRUE(parse_args({"--view", text}, &back, &err)) << err;
-  ASSERT_TRUE(parse_args({"--goto", "psi_{0}(Omega_{2}+omega)", "--zoom", "1e6.25", "--rows", "111111,101111",
+  ASSERT_TRUE(parse_args({"--goto", "psi_{0}(Omega_{2}+omega)", "--zoom", "1e6.25", "--rows", "1111111,101111",
                           "--depth", "5"},
                          &want, &err));
   expect_same_view(back, want, text);
@@ -135,7 +138,7 @@ TEST(ViewText, TheTextOfAViewReadsBack) {
   // Whole decades lose their point; no ordinal at the centre leaves the view
   // to its rows and depth; the zoom never goes below the home view's.
   EXPECT_EQ(options_view_text("omega", 3.0, {}, -1), "goto=omega&zoom=1e3&depth=-1");
-  EXPECT_EQ(options_view_text(nullptr, 3.0, rows, -1), "rows=111111,101111&depth=-1");
+  EXPECT_EQ(options_view_text(nullptr, 3.0, rows, -1), "rows=1111111,1011110&depth=-1");
   EXPECT_EQ(options_view_text("1", -0.2, {}, 2), "goto=1&zoom=1e0&depth=2");
   // Separators and spaces inside a value are escaped.
   EXPECT_EQ(options_view_text("a&b=c d", 1.0, {}, -1), "goto=a%26b%3Dc%20d&zoom=1e1&depth=-1");

@@ -7,8 +7,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "ordinal/markup.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "plot/notation.h"
 #include "plot/segment.h"
 #include "support/app_view.h"
 #include "support/e2e.h"
@@ -22,6 +24,7 @@ struct View {
   const char* ordinal;  // as ordline-calc reads it
   double decades;
   bool named;
+  bool seventh = false;  // the row writes varphi(a_n,...,a_0): names stay
 };
 
 const View views[] = {
@@ -31,6 +34,8 @@ const View views[] = {
     {"bachmann_howard_1e150", "psi_{0}(Omega_{2})", 150, true},
     {"buchholz_1e50", "psi_{0}(Omega_{omega})", 50, true},
     {"feferman_schutte_1e6", "psi_{0}(psi_{1}(psi_{1}(Omega)))", 6, true},
+    {"feferman_schutte_1e6_varphi", "psi_{0}(psi_{1}(psi_{1}(Omega)))", 6, true, true},
+    {"ackermann_1e6_varphi", "psi_{0}(psi_{1}(psi_{1}(Omega.2)))", 6, true, true},
     {"extended_buchholz_1e50", "psi_{0}(I)", 50, true},
 };
 
@@ -59,6 +64,7 @@ TEST_P(DeepView, NamedOrdinalCarriesItsNameAtTheCentre) {
   input_reset();
   AppState app;
   app_start(&app);
+  GrowArray_at<NotationRow>(&notation_rows, 0).flag[ROW_VEBLEN_N] = view.seventh;
   std::string placed;
   ASSERT_TRUE(test_app_view(&app, view.ordinal, view.decades, &placed)) << placed;
 

@@ -1,5 +1,5 @@
 // The parser against the viewer's own texts: every form reads as the ordinal
-// the viewer writes so, texts under all 64 rows read back along random
+// the viewer writes so, texts under all 128 rows read back along random
 // descents (deep ones included), and terms outside Buchholz's normal form are
 // refused while every element of a fundamental sequence passes.
 #include <gtest/gtest.h>
@@ -9,10 +9,12 @@
 
 #include "calc/parse.h"
 #include "core/bigstack.h"
+#include "core/limits.h"
 #include "ordinal/arith.h"
 #include "ordinal/fundseq.h"
 #include "ordinal/normal_form.h"
 #include "ordinal/ord_helpers.h"
+#include "support/descent.h"
 
 namespace {
 
@@ -43,6 +45,18 @@ TEST(CalcParseForms, EveryFormReadsAsTheOrdinalTheViewerWritesSo) {
       {"varphi_{3}(0)", "psi_{0}(psi_{1}(Omega.2))"},
       {"varphi_{omega}(0)", "psi_{0}(psi_{1}(psi_{1}(1)))"},
       {"varphi_{2}(varphi_{3}(0)+1)", "psi_{0}(psi_{1}(Omega.2)+psi_{1}(Omega))"},
+      {"varphi(1,0,0)", "psi_{0}(psi_{1}(psi_{1}(Omega)))"},
+      {"\xCF\x86(1,0,0,0)", "psi_{0}(psi_{1}(psi_{1}(Omega.2)))"},  // φ(1,0,0,0)
+      {"\xCF\x95(1,0,1)", "psi_{0}(psi_{1}(psi_{1}(Omega)).2)"},    // ϕ(1,0,1)
+      {"varphi(1,0,omega)", "psi_{0}(psi_{1}(psi_{1}(Omega)+1))"},
+      {"varphi(1,1,0)", "psi_{0}(psi_{1}(psi_{1}(Omega)+Omega))"},
+      {"varphi(omega,0,0)", "psi_{0}(psi_{1}(psi_{1}(Omega+1)))"},
+      {"varphi(1,1,omega^{2},0)", "psi_{0}(psi_{1}(psi_{1}(Omega.2)+psi_{1}(Omega)+psi_{1}(2)))"},
+      {"varphi(1,0,varphi(1,0,0)+1)", "psi_{0}(psi_{1}(psi_{1}(Omega)+psi_{0}(psi_{1}(psi_{1}(Omega))))+psi_{1}(psi_{1}(Omega)))"},
+      {"varphi(1,0,omega^{epsilon_{0}+1})", "psi_{0}(psi_{1}(psi_{1}(Omega)+psi_{0}(Omega)+1))"},
+      {"epsilon_{varphi(1,0,0)+1}", "psi_{0}(psi_{1}(psi_{1}(Omega))+Omega)"},
+      {"varphi_{2}(varphi(1,0,0)+1)", "psi_{0}(psi_{1}(psi_{1}(Omega))+psi_{1}(Omega))"},
+      {"varphi(1,0,0,0)+varphi(1,0,0).2+3", "psi_{0}(psi_{1}(psi_{1}(Omega.2)))+psi_{0}(psi_{1}(psi_{1}(Omega))).2+3"},
       {"omega^{epsilon_{0}.2}", "psi_{0}(Omega+psi_{0}(Omega))"},
       {"epsilon_{varphi_{2}(0)+1}", "psi_{0}(psi_{1}(Omega)+Omega)"},
       {"epsilon_{omega}", "psi_{0}(psi_{1}(1))"},
@@ -101,6 +115,17 @@ TEST(CalcParseForms, FormsTheViewerNeverWritesAreRefusedWithWhatToWrite) {
       {"varphi_{psi_{0}(psi_{1}(Omega_{2}))}(Omega+1)", 1,
        "varphi_{psi_{0}(psi_{1}(Omega_{2}))}(Omega+1) is not psi_{1}(psi_{2}(psi_{2}(psi_{1}(Omega_{2})))): the form stands for terms psi_{2}(b)"},
       {"epsilon_{psi_{0}(epsilon_{0}+1)}", 10, "psi_{0}(epsilon_{0}+1) is omega^{B} only for B below epsilon_0: write omega^{epsilon_{0}+1}"},
+      {"varphi(0,1,0)", 8, "varphi(0,1,0) begins with 0: leave out the leading zeros"},
+      {"varphi(1,0)", 1, "varphi(1,0) is written varphi_{1}(0)"},
+      {"varphi(omega)", 1, "varphi(omega) is omega^{A}: write omega^{omega}"},
+      {"varphi(1,0,varphi(1,1,0))", 1, "varphi(1,0,varphi(1,1,0)) would be psi_{0}("},  // a fixed point of Gamma
+      {"varphi(Omega,0,0)", 8, "varphi(Omega,0,0): Omega is not below the small Veblen ordinal"},
+      {"varphi(1,0,psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))+1)", 12,
+       "varphi(1,0,psi_{0}(psi_{1}(psi_{1}(psi_{1}(1)...: psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))+1 is not below the small Veblen ordinal"},
+      {"varphi(1,0,psi_{0}(epsilon_{0}+1))", 12, "psi_{0}(epsilon_{0}+1) is omega^{B} only for B below epsilon_0"},
+      {"varphi(1,0,0", 13, "unbalanced parentheses: '(' is never closed"},
+      {"varphi(1,,0)", 10, "unexpected character ','"},
+      {"varphi^{2}", 7, "expected '_' or '(' after varphi"},
       {"Omega_{1}", 1, "Omega_{1} is written Omega"},
       {"Omega_0", 1, "Omega_0 is 1: write 1"},
       {"epsilon_{0}^{2}", 12, "unexpected '^'"},
@@ -131,6 +156,25 @@ TEST(CalcParseForms, FormsTheViewerNeverWritesAreRefusedWithWhatToWrite) {
   // Columns count bytes; char_column counts a Greek letter once.
   CalcParse greek = parse("\xCF\x89+\xCF\x89.");
   EXPECT_EQ(greek.char_column, 5u);
+}
+
+// varphi(1,0,...,0) with ORD_VEBLEN_MAX_ARGUMENTS arguments reads as the term
+// the viewer writes so; one argument more is refused where it begins.
+TEST(CalcParseForms, VeblenListsEndAtTheBound) {
+  auto list = [](uint32_t n) {
+    std::string s = "varphi(1";
+    for (uint32_t i = 1; i < n; i++) s += ",0";
+    return s + ")";
+  };
+  CalcParse at = parse(list(ORD_VEBLEN_MAX_ARGUMENTS));
+  ASSERT_TRUE(at.ok) << at.message;
+  EXPECT_EQ(psi_text(at.value), "psi_{0}(psi_{1}(psi_{1}(Omega." + std::to_string(ORD_VEBLEN_MAX_ARGUMENTS - 2) + ")))");
+  Ord_free(at.value);
+  const std::string past = list(ORD_VEBLEN_MAX_ARGUMENTS + 1);
+  CalcParse q = parse(past);
+  ASSERT_FALSE(q.ok);
+  EXPECT_EQ(q.column, past.size() - 1);
+  EXPECT_EQ(std::string(q.message), "more than ORD_VEBLEN_MAX_ARGUMENTS = " + std::to_string(ORD_VEBLEN_MAX_ARGUMENTS) + " arguments of varphi");
 }
 
 uint32_t ord_depth(Ord a) {
@@ -203,7 +247,7 @@ void row_of(uint32_t r, uint32_t* row) {
 }
 
 void all_rows(const Descent& d, size_t stride, RoundTrip* rt) {
-  for (uint32_t r = 0; r < 64; r++) {
+  for (uint32_t r = 0; r < 128; r++) {
     uint32_t row[ROW_FLAGS];
     row_of(r, row);
     for (size_t i = r % stride; i < d.elements.size(); i += stride) {
@@ -213,8 +257,34 @@ void all_rows(const Descent& d, size_t stride, RoundTrip* rt) {
   }
 }
 
+// Descents with mixed element choices (tests/support/descent.h), restarting
+// from top every 30 steps.
+void descend_mixed(const char* top_text, uint32_t seed, int steps, Descent* out) {
+  CalcParse top = calc_parse(top_text, std::strlen(top_text));
+  ASSERT_TRUE(top.ok);
+  std::mt19937 rng(seed);
+  Ord cur = Ord_copy(top.value);
+  for (int i = 0; i < steps; i++) {
+    if (i % 30 == 29) {
+      Ord_free(cur);
+      cur = Ord_copy(top.value);
+    }
+    cur = descent_step_engine(cur, top.value, rng);
+    out->elements.push_back(Ord_copy(cur));
+  }
+  Ord_free(cur);
+  Ord_free(top.value);
+}
+
 TEST(CalcParseRoundTrip, TextsUnderAllRowsReadBackAlongDescents) {
   RoundTrip rt;
+  // From the Ackermann and the small Veblen ordinal, where the seventh
+  // switch writes most terms.
+  for (const char* top : {"psi_{0}(psi_{1}(psi_{1}(Omega.2)))", "psi_{0}(psi_{1}(psi_{1}(psi_{1}(1))))"}) {
+    Descent d;
+    descend_mixed(top, 21, 150, &d);
+    all_rows(d, 2, &rt);
+  }
   for (uint32_t seed : {1u, 2u, 3u}) {
     Descent d;
     descend("psi_{0}(I)", seed, 300, 30, &d);
@@ -225,7 +295,7 @@ TEST(CalcParseRoundTrip, TextsUnderAllRowsReadBackAlongDescents) {
     descend("I", seed, 200, 30, &d);
     all_rows(d, 2, &rt);
   }
-  EXPECT_GT(rt.texts, 50000u);
+  EXPECT_GT(rt.texts, 70000u);
 }
 
 // Terms psi_nu(beta) where the epsilon or Veblen form would apply but an index
@@ -285,7 +355,7 @@ TEST(CalcParseRoundTrip, TermsTheFormsDoNotNameReadBackUnderAllRows) {
   for (const char* top : tops) {
     Descent d;
     descend(top, seed++, 60, 30, &d);
-    for (uint32_t r = 0; r < 64; r++) {
+    for (uint32_t r = 0; r < 128; r++) {
       uint32_t row[ROW_FLAGS];
       row_of(r, row);
       for (size_t i = r % 2; i < d.elements.size(); i += 2) {

@@ -17,10 +17,10 @@ namespace {
 
 // Layout of the overlay measured with the same font code the viewer runs, in
 // this process on the same display: the line height and the x extents of the
-// six switches, "Add " and "Remove " for a window of the given height.
+// seven switches, "Add " and "Remove " for a window of the given height.
 struct Layout {
   int L = 0;
-  int sw_x0[6] = {}, sw_x1[6] = {};
+  int sw_x0[7] = {}, sw_x1[7] = {};
   int add_w = 0, remove_w = 0;
 };
 
@@ -89,6 +89,9 @@ TEST_F(Running, HomeViewShowsLegendReadOutsRowsStripLabelsAndFocus) {
   EXPECT_LE(notation_level, 128) << "\"Notation: \" is grey";
   for (int j = 0; j < 6; j++)
     EXPECT_GE(s.brightest(0xFFFFFF, lay.sw_x0[j], H - L, lay.sw_x1[j], H), 200) << "switch " << j << " is white";
+  const int seventh = s.brightest(0xFFFFFF, lay.sw_x0[6], H - L, lay.sw_x1[6], H);
+  EXPECT_GE(seventh, 90) << "the varphi(alpha,beta,gamma) switch is drawn";
+  EXPECT_LE(seventh, 140) << "and starts off (grey)";
   EXPECT_GE(s.brightest(0x808080, 0, H - 2 * L, lay.add_w, H - L), 90) << "Add";
   EXPECT_EQ(s.count_lit(lay.add_w, H - 2 * L, lay.add_w + lay.remove_w, H - L), 0) << "no Remove with one row";
 

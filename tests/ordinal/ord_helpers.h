@@ -13,11 +13,12 @@
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
 
-// Rows by their six digits, n alpha.n omega^alpha epsilon varphi Omega.
+// Rows by their digits, n alpha.n omega^alpha epsilon varphi Omega
+// varphi(a,b,c); six digits leave the last off, as --rows reads them.
 struct Row {
-  uint32_t f[ROW_FLAGS];
+  uint32_t f[ROW_FLAGS] = {};
   explicit Row(const char* digits) {
-    for (uint32_t i = 0; i < ROW_FLAGS; i++) f[i] = uint32_t(digits[i] - '0');
+    for (uint32_t i = 0; i < ROW_FLAGS && digits[i]; i++) f[i] = uint32_t(digits[i] - '0');
   }
 };
 

@@ -134,12 +134,12 @@ void run_descent(const Descent& d) {
           ASSERT_EQ(OrdVal_compare_bound(b, mine[i]), Ord_compare(ref.elems[i], l.ref)) << "step " << step << " element " << i;
       }
     }
-    // Texts under all 64 rows for the first, one middle and the last element.
+    // Texts under all 128 rows for the first, one middle and the last element.
     for (uint32_t i : {0u, n / 2, n - 1}) {
       current_region = &scratch;
       Ord built = OrdVal_materialize(mine[i]);
       current_region = nullptr;
-      for (uint32_t bits = 0; bits < 64; bits++) {
+      for (uint32_t bits = 0; bits < 128; bits++) {
         ASSERT_EQ(text(built, bits), text(ref.elems[i], bits))
             << d.source << " step " << step << " element " << i << " row " << bits;
         checked_texts++;

@@ -64,7 +64,7 @@ TEST_F(LazyTexts, DisplayTextIsTheWholeTextWhereItFitsAndFitsEverywhere) {
     FundSeq s = segment_fetch(p.value, 1400);
     for (uint32_t i : {3u, 40u, 700u, 1399u}) {
       const Ord e = s.elems[i];
-      for (uint32_t bits = 0; bits < 64; bits += 7) {
+      for (uint32_t bits = 0; bits < 128; bits += 7) {
         const Row row = row_of(bits);
         char* full = Ord_display(e, row.f);
         char* plain = Ord_markup(e, row.f);

@@ -13,3 +13,8 @@
 Ord descent_pick(Ord cur, std::mt19937& rng);
 // descent_pick, then the limit part of a successor, and top again at 0.
 Ord descent_step(Ord cur, Ord top, std::mt19937& rng);
+
+// For the engine's tests, which link no plotter: the same choices over
+// Ord_fundseq, mixed with a far element one step in four (the 2nd to 40th),
+// so that long argument lists and large coefficients come up too.
+Ord descent_step_engine(Ord cur, Ord top, std::mt19937& rng);

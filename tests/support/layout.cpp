@@ -6,9 +6,9 @@
 #include "text/draw.h"
 #include "text/markup_text.h"
 
-void notation_switch_spans(int x0[6], int x1[6]) {
+void notation_switch_spans(int x0[7], int x1[7]) {
   int x = int(text_width("Notation: "));
-  for (int j = 0; j < 6; j++) {
+  for (int j = 0; j < 7; j++) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s ", notation_forms[j]);
     markup_greek(buf);

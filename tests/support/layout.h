@@ -3,4 +3,4 @@
 #pragma once
 
 // x0[j] .. x1[j]: the extent of switch j, after "Notation: " at x = 0.
-void notation_switch_spans(int x0[6], int x1[6]);
+void notation_switch_spans(int x0[7], int x1[7]);

@@ -123,6 +123,12 @@ class PageTest(PageCase):
         # The braces as typed (not encoded) read the same.
         self.open(VIEW)
         self.assertSamePicture(self.picture(), desktop_picture('--view', VIEW), 'linked view, braces as typed')
+        # Seven switches and a varphi(...) target, in Greek: the line around Gamma_0
+        # with the seventh switch on in one row and off in the other.
+        veblen = 'goto=\u03c6(1,0,0)&rows=1111111,1111110'
+        self.open(encode(veblen))
+        self.assertSamePicture(self.picture(), desktop_picture('--view', veblen), 'linked varphi view')
+        self.assertIn('rows=1111111,1111110', self.link())
 
     def test_bad_link_shows_the_start_view_and_the_reason_in_red(self):
         home = desktop_picture()
@@ -176,7 +182,7 @@ class PageTest(PageCase):
         self.assertNotEqual(self.copy_text(), home_readout, 'the read-out changed')
         time.sleep(0.5)  # the address follows a few times a second
         link = urllib.parse.unquote(self.browser.evaluate('location.hash'))
-        self.assertRegex(link, r'^#goto=.+&zoom=1e[0-9.]+&rows=111111&depth=-1$')
+        self.assertRegex(link, r'^#goto=.+&zoom=1e[0-9.]+&rows=1111110&depth=-1$')
         zoom = float(link.split('zoom=1e')[1].split('&')[0])
         self.assertGreater(zoom, 0.5, 'a second of Z zooms in more than half a decade')
 
@@ -273,12 +279,12 @@ class PageTest(PageCase):
         self.assertGreaterEqual(len(runs), 2, 'the row name and its switches')
         switch = ((runs[1][0] + runs[1][1]) // 2, y - 4)
         self.browser.click(*switch)
-        self.assertIn('rows=011111', self.link(), 'the click turned the first switch off')
+        self.assertIn('rows=0111110', self.link(), 'the click turned the first switch off')
         # A wheel turn over a switch toggles it as a click does.
         self.browser.call('Input.dispatchMouseEvent', type='mouseWheel', x=switch[0], y=switch[1], deltaX=0,
                           deltaY=-120)
         self.browser.wait_frames(2)
-        self.assertIn('rows=111111', self.link(), 'the wheel turned it on again')
+        self.assertIn('rows=1111110', self.link(), 'the wheel turned it on again')
 
 
 if __name__ == '__main__':

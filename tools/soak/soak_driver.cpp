@@ -203,8 +203,8 @@ void aim_at_rows(User* u, int32_t* x, int32_t* y) {
       *x = add_w + u->range(0, remove_w > 1 ? remove_w - 1 : 0);
       *y = button_y + u->range(0, L - 1);
       break;
-    default:  // somewhere over the switches of some row
-      *x = u->range(0, window_width > 1 ? window_width / 2 : 1);
+    default:  // somewhere over the seven switches of some row
+      *x = u->range(0, window_width > 1 ? window_width * 3 / 4 : 1);
       *y = window_height - u->range(1, rows) * L + u->range(0, L - 1);
       break;
   }
