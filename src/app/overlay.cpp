@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "core/growarray.h"
 #include "platform/input.h"
 #include "platform/window.h"
 #include "plot/strip.h"
+#include "text/describe.h"
 #include "text/draw.h"
 #include "text/markup_text.h"
 #include "text/text_state.h"
@@ -77,6 +79,7 @@ void overlay_status() {
     status_text[0] = 0;
     return;
   }
+  describe_as(DescribeKind::message);
   text_draw_alone(status_text, status_failed ? STATUS_FAILED_COLOUR : STATUS_COLOUR, float(window_width / 2),
                   float(window_height - 2 * int32_t(font_line_height)));
 }
@@ -84,6 +87,7 @@ void overlay_status() {
 void overlay_fps(double dt) {
   if (overlay_picture_frame) return;
   std::snprintf(scratch, sizeof scratch, "%.1lf fps", 1.0 / dt);
+  describe_as(DescribeKind::message);
   text_draw_alone(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
 }
 
@@ -91,6 +95,7 @@ void overlay_arena(const MemStack* arena) {
   uint32_t used = 0, total = 0;
   MemStack_usage(arena, &used, &total);
   std::snprintf(scratch, sizeof scratch, "MemStack: %u / %u bytes", used, total);
+  describe_as(DescribeKind::message);
   text_draw_alone(scratch, ARENA_COLOUR, float(window_width / 2), float(window_height - int32_t(font_line_height)));
 }
 
@@ -107,6 +112,7 @@ const char* legend_text(int k, float* x) {
   if (legend_rows[k].greek) {
     std::snprintf(scratch, sizeof scratch, "%s", text);
     markup_greek(scratch);
+    describe_source(scratch, legend_rows[k].text);
     text = scratch;
   }
   *x = overlay_fit_x(float((3 * window_width) / 4), std::floor(text_width(text)), window_width);
@@ -115,6 +121,7 @@ const char* legend_text(int k, float* x) {
 }  // namespace
 
 void overlay_legend() {
+  describe_as(DescribeKind::legend);
   text_begin();
   for (int k = 0; k < 10; k++) {
     float x = 0;
@@ -149,6 +156,8 @@ void overlay_notation_rows() {
   for (int32_t i = int32_t(n) - 1; i >= 0; i--) {
     int32_t y = H - (i + 1) * L;
     const char* label = "Notation: ";
+    if (describe_frame)
+      describe_as(DescribeKind::rows, nullptr, notation_switches(GrowArray_at<NotationRow>(&notation_rows, uint32_t(i))).c_str());
     text_draw(label, GREY, 0.0f, float(y));
     int32_t x = int32_t(text_width(label));
     NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
@@ -156,6 +165,7 @@ void overlay_notation_rows() {
       std::snprintf(scratch, sizeof scratch, "%s ", notation_forms[j]);
       markup_greek(scratch);
       markup_scripts(scratch, 0xFFFFFFFFu, 0, 256);
+      if (describe_frame) describe_source(scratch, std::string(notation_forms[j]) + " ");
       int32_t w = int32_t(text_width(scratch));
       if (clicked_in(x, x + w, y, y + L)) row.flag[j] ^= 1;
       text_draw(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
@@ -163,6 +173,7 @@ void overlay_notation_rows() {
     }
   }
   int32_t y = H - int32_t(n + 1) * L;
+  describe_as(DescribeKind::rows);
   int32_t wA = int32_t(text_width("Add "));
   if (clicked_in(0, wA, y, y + L)) {
     NotationRow fresh = {{1, 1, 1, 1, 1, 1}};
@@ -210,6 +221,7 @@ void overlay_goto_box(const GotoBox* box) {
   fill_rect(BOX_BORDER, 0.5f, float(y - 2) + 0.5f, float(W) - 0.5f, float(y + lines * L + 2) - 0.5f, true);
   const float pad = float(L / 4);
   // The prompt and the text are one run; the caret goes over them.
+  describe_as(DescribeKind::goto_box);
   text_begin();
   text_draw(BOX_PROMPT, GREY, pad, float(y));
   const float x0 = pad + std::floor(text_width(BOX_PROMPT));

@@ -9,6 +9,7 @@
 #include "ordinal/markup.h"
 #include "plot/notation.h"
 #include "platform/window.h"
+#include "text/describe.h"
 #include "text/draw.h"
 #include "text/font.h"
 
@@ -140,6 +141,7 @@ void drawfocus(float cx, Segment view) {
     char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept);
     float x = 0, y = 0, bottom = 0;
     if (text && fit_wrapped_pen(place, text, &x, &y, &bottom)) {
+      if (describe_frame) describe_as(DescribeKind::readout, notation_ordinal_text(shown.ord), notation_switches(row));
       text_begin();
       text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, place.right, bottom);
       text_end();

@@ -5,11 +5,19 @@
 // read it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/growarray.h"
+#include "ordinal/ord.h"
 
 struct NotationRow {
   uint32_t flag[6];
 };
 static_assert(sizeof(NotationRow) == 24, "a notation row is six 32-bit flags");
 extern GrowArray notation_rows;
+
+// A row's switches as --rows writes them, "111111" for the default row.
+std::string notation_switches(const NotationRow& row);
+// An ordinal as ordline-calc reads it: the compact form of its text under the
+// default row (for the frame's description).
+std::string notation_ordinal_text(Ord a);

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint8_t TEXT_GLYPH = 2;
 constexpr uint8_t TEXT_FORMAT = 5;
@@ -44,6 +45,14 @@ char* markup_greek(char* text);
 // most out_size - 1 bytes, never a record cut short, then a 0; returns the
 // bytes written.
 size_t markup_utf8_greek(const char* text, size_t len, char* out, size_t out_size);
+// The plain source spelling of marked-up text[0..length): glyph records as
+// their Greek names, each script as "^{...}" or "_{...}" (every script
+// braced, as the ordinal texts write them), the ellipsis glyph (byte 133) as
+// "...", other records dropped. The inverse of the two passes on the texts
+// the labels and the read-out draw; a text cut inside a script leaves that
+// script open.
+std::string markup_plain(const char* text, size_t length);
+
 // Lays out ^ and _ scripts (a run of letters, of digits, of glyph records, a
 // single byte or a {group}) as FORMAT_SIZE records at script size, restoring
 // size s and offset y0 after each script. Grows 11 bytes per unbraced script
