@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "text/font.h"
 #include "text/markup_text.h"
 
 FrameDescription* describe_frame = nullptr;
@@ -21,9 +24,65 @@ constexpr uint8_t ELLIPSIS_BYTE = 0x85;
 
 // The pixel rows (or columns) whose centres a quad edge pair [a, b) covers,
 // a centre on either edge counted in: the rasteriser's tie rule depends on the
-// direction of the axis, so a box keeps both candidates.
-int32_t first_covered(float a) { return int32_t(std::ceil(double(a) - 0.5)); }
-int32_t end_covered(float b) { return int32_t(std::floor(double(b) - 0.5)) + 1; }
+// direction of the axis, and it snaps corners to a grid of 1/256 pixel (Mesa's
+// llvmpipe), so a centre that close to an edge may be lit too.
+constexpr double SNAP_SLACK = 1.0 / 64.0;
+int32_t first_covered(float a) { return int32_t(std::ceil(double(a) - 0.5 - SNAP_SLACK)); }
+int32_t end_covered(float b) { return int32_t(std::floor(double(b) - 0.5 + SNAP_SLACK)) + 1; }
+
+// ---- ink ----
+// Where each glyph of the built-in font has ink, as fractions of its cell,
+// from its bitmap: a box holds a glyph's ink, not the blank parts of its cell,
+// so that boxes that meet are texts that meet on screen.
+struct Ink {
+  bool any = false;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// The atlas the ink is read from; any size that holds the cells will do.
+constexpr uint32_t INK_ATLAS_LIMIT = 4096;
+
+const std::vector<Ink>& ink_table() {
+  static std::vector<Ink> table;
+  if (!table.empty()) return table;
+  table.assign(FONT_GLYPHS, Ink{});
+  uint32_t n = builtin_font_rle_size;
+  auto* block = static_cast<unsigned char*>(std::malloc(n ? n : 1));
+  std::memcpy(block, builtin_font_rle, n);
+  rle_decode(&block, &n);
+  BitmapFont f{};
+  if (font_pack(block, n, INK_ATLAS_LIMIT, &f)) {
+    std::vector<unsigned char> rgba(size_t(f.atlas_width) * f.atlas_height * 4);
+    font_rasterise(block, n, &f, rgba.data());
+    for (uint32_t g = 0; g < FONT_GLYPHS; g++) {
+      const uint32_t w = f.glyph_width[g], h = f.max_height;
+      Ink& k = table[g];
+      uint32_t x0 = w, y0 = h, x1 = 0, y1 = 0;
+      for (uint32_t y = 0; y < h; y++)
+        for (uint32_t x = 0; x < w; x++) {
+          const unsigned char* t = &rgba[(size_t(f.glyph_y[g] + y) * f.atlas_width + f.glyph_x[g] + x) * 4];
+          if (!(t[0] | t[1] | t[2])) continue;
+          x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+        }
+      if (x0 >= x1) continue;
+      k = Ink{true, float(x0) / float(w), float(y0) / float(h), float(x1) / float(w), float(y1) / float(h)};
+    }
+  }
+  std::free(block);
+  return table;
+}
+
+// How far ink spreads on screen past its texels, at s screen pixels per
+// texel: the atlas is minified through mip levels (each a box filter of the
+// one above, sampled a little finer than the footprint) and filtered
+// bilinearly, so ink reaches one texel of the coarser level used, and a pixel.
+double ink_spread(double s) {
+  double level_px = s;
+  if (s > 0 && s < 1) {
+    const double lod = std::log2(1.0 / s) - 0.5;
+    if (lod > 0) level_px = s * std::exp2(std::ceil(lod));
+  }
+  return level_px + 1.0;
+}
 
 void grow(DescribeBox* b, const DescribeBox& g, bool empty) {
   if (empty) {
@@ -113,9 +172,16 @@ void describe_text_begin(const char* marked, size_t length) {
   open_line = -1;
 }
 
-void describe_glyph(int32_t line, float x, float y, float w, float h) {
-  if (!open_text) return;
-  const DescribeBox g{first_covered(x), first_covered(y), end_covered(x + w), end_covered(y + h)};
+void describe_glyph(int32_t line, uint32_t glyph, float x, float y, float w, float h, float texel_px) {
+  if (!open_text || glyph >= FONT_GLYPHS) return;
+  const Ink& ink = ink_table()[glyph];
+  if (!ink.any) return;  // draws nothing
+  const double spread = ink_spread(double(texel_px));
+  auto in_cell = [](double v, float lo, float hi) { return float(std::min(double(hi), std::max(double(lo), v))); };
+  const DescribeBox g{first_covered(in_cell(x + ink.x0 * w - spread, x, x + w)),
+                      first_covered(in_cell(y + ink.y0 * h - spread, y, y + h)),
+                      end_covered(in_cell(x + ink.x1 * w + spread, x, x + w)),
+                      end_covered(in_cell(y + ink.y1 * h + spread, y, y + h))};
   const int32_t rows = int32_t(std::ceil(double(y + h) - 0.5)) - int32_t(std::ceil(double(y) - 0.5));
   std::vector<DescribeBox>& lines = open_text->lines;
   const bool first = lines.empty();
@@ -152,14 +218,22 @@ void describe_text_end(size_t drawn_length) {
   }
 }
 
-void describe_stroke(int32_t col, float y0, float y1) {
-  if (!describe_frame || col < 0 || size_t(col) >= describe_frame->strip.size()) return;
+namespace {
+void strip_rows(int32_t col, double y0, double y1) {
+  if (col < 0 || size_t(col) >= describe_frame->strip.size()) return;
   DescribeBox& s = describe_frame->strip[size_t(col)];
+  grow(&s, DescribeBox{0, int32_t(std::floor(y0)), 0, int32_t(std::floor(y1)) + 1}, s.y0 >= s.y1);
+}
+}  // namespace
+
+void describe_stroke(int32_t col, float top, float bottom) {
+  if (!describe_frame) return;
   // A line is drawn as a band one pixel wide, which may light the row half a
-  // pixel past each end.
-  const DescribeBox g{0, int32_t(std::floor(double(std::min(y0, y1)) - 0.5)), 0,
-                      int32_t(std::floor(double(std::max(y0, y1)) + 0.5)) + 1};
-  grow(&s, g, s.y0 >= s.y1);
+  // pixel past each end. The stroke leans from a tenth of a pixel right of the
+  // column's left edge down to that edge, where the band's two tied pixel
+  // centres are both lit: its bottom row may light the column to the left.
+  strip_rows(col, double(top) - 0.5, double(bottom) + 0.5);
+  strip_rows(col - 1, double(bottom) - 1.5, double(bottom) + 0.5);
 }
 
 std::string describe_json(const FrameDescription& d) {

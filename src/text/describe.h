@@ -32,7 +32,7 @@ struct DescribedText {
   bool has_row = false;
   std::string row;      // the switches of the row it is written under, "111111"
   std::string shown;    // what was drawn, in the plain spelling; an ellipsis as "..."
-  std::vector<DescribeBox> lines;  // the glyphs' extent on each drawn line
+  std::vector<DescribeBox> lines;  // the glyphs' ink extent on each drawn line
   DescribeBox box;                 // all of them
   int32_t min_glyph_px = 0;        // fewest pixel rows a glyph cell of it covers
 };
@@ -74,13 +74,15 @@ inline void describe_source(const char* marked, std::string_view plain) {
 // The drawing's hooks (text/draw.cpp, plot/strip.cpp).
 // A text starts: marked[0..length) is what it will draw.
 void describe_text_begin(const char* marked, size_t length);
-// A glyph cell drawn with its pen at (x, y), w x h pixels, on line `line` of the text.
-void describe_glyph(int32_t line, float x, float y, float w, float h);
+// Glyph `glyph` of the built-in font drawn with its pen at (x, y), its cell
+// w x h pixels, texel_px pixels per atlas texel, on line `line` of the text.
+// Its box is where its ink can light pixels; a glyph without ink has none.
+void describe_glyph(int32_t line, uint32_t glyph, float x, float y, float w, float h, float texel_px);
 // The text ends; drawn_length bytes of it were drawn (less when a wrapped
 // text stopped at its bottom limit). Texts that drew no glyph are dropped.
 void describe_text_end(size_t drawn_length);
-// A stroke of the strip in pixel column col from y0 to y1.
-void describe_stroke(int32_t col, float y0, float y1);
+// A stroke of the strip drawn down from (col + lean, top) to (col, bottom).
+void describe_stroke(int32_t col, float top, float bottom);
 
 // The description as JSON:
 //   {"size": [W, H],

@@ -275,7 +275,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     batch_corner(s1, t0, px + dw, py);
     batch_corner(s1, t1, px + dw, py + dh);
     batch_corner(s0, t1, px, py + dh);
-    if (describing) describe_glyph(line, px, py, dw, dh);
+    if (describing) describe_glyph(line, g, px, py, dw, dh, ys);
     // Character wrap; nothing left to draw at the end of the text.
     if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
   }
