@@ -48,9 +48,11 @@ size_t markup_utf8_greek(const char* text, size_t len, char* out, size_t out_siz
 // The plain source spelling of marked-up text[0..length): glyph records as
 // their Greek names, each script as "^{...}" or "_{...}" (every script
 // braced, as the ordinal texts write them), the ellipsis glyph (byte 133) as
-// "...", other records dropped. The inverse of the two passes on the texts
-// the labels and the read-out draw; a text cut inside a script leaves that
-// script open.
+// "...", other records dropped; a text cut inside a script leaves it open.
+// The inverse of the two passes while script sizes still shrink from level
+// to level. Past the size floor a script inside a subscript inside a
+// superscript gets the very record that closes the subscript, so deep texts
+// are told apart by their source (text/describe.h keeps it), not by this.
 std::string markup_plain(const char* text, size_t length);
 
 // Lays out ^ and _ scripts (a run of letters, of digits, of glyph records, a

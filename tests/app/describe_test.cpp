@@ -217,3 +217,86 @@ TEST_P(Describe, FrameIsDescribedCompletelyAndFaithfully) {
 INSTANTIATE_TEST_SUITE_P(Views, Describe, ::testing::ValuesIn(cases()), case_name);
 
 }  // namespace
+
+namespace {
+
+struct DescribeOption : ::testing::Test {
+  std::string dir;
+  void SetUp() override { dir = picture_dir(); }
+  void TearDown() override {
+    if (!HasFailure()) picture_dir_remove(dir);
+  }
+};
+
+// Describing a frame records it as it is drawn and changes none of its pixels.
+TEST_F(DescribeOption, PictureIsTheSameWithAndWithoutItsDescription) {
+  const std::vector<std::vector<std::string>> views = {
+      {}, {"--goto", "psi_{0}(Omega_{2})", "--zoom", "1e150", "--size", "1280x960"}, {"--zoom", "1e60"}};
+  for (size_t i = 0; i < views.size(); i++) {
+    FrameRun described = frame_run(views[i], dir, "view" + std::to_string(i));
+    ASSERT_EQ(described.problem, "");
+    std::vector<std::string> args = {"--png", dir + "/plain.png"};
+    args.insert(args.end(), views[i].begin(), views[i].end());
+    std::string err;
+    ASSERT_EQ(ordline_headless(args, dir, &err), 0) << err;
+    Screenshot plain = picture_load(dir + "/plain.png");
+    std::string where;
+    EXPECT_EQ(pictures_differ(plain, described.picture, {}, &where), 0) << "view " << i << ": " << where;
+  }
+}
+
+// A link's view text takes the place of the options it stands for.
+TEST_F(DescribeOption, ViewTextIsDescribedAsItsOptions) {
+  const std::string target = "psi_{0}(Omega_{omega})";
+  FrameRun run = frame_run({"--view", "goto=psi_%7B0%7D(Omega_%7Bomega%7D)&zoom=1e30&rows=111111,110001"}, dir, "view");
+  ASSERT_EQ(run.problem, "");
+  auto readout = frame_readout_names(run.frame, target);
+  EXPECT_TRUE(readout.empty()) << problems_text(readout);
+  std::set<std::string> rows;
+  for (const FrameText& t : run.frame.texts)
+    if (t.kind == "label") rows.insert(t.row);
+  EXPECT_EQ(rows, (std::set<std::string>{"111111", "110001"})) << "labels are written under both rows";
+  auto faithful = frame_faithful(run.frame);
+  EXPECT_TRUE(faithful.empty()) << problems_text(faithful);
+}
+
+// Refusals and write failures: one line on standard error, status 2, and
+// neither the picture nor its description left behind, whole or in part.
+TEST_F(DescribeOption, RefusalsAndFailuresLeaveNoFile) {
+  mkdir((dir + "/folder.json").c_str(), 0755);
+  struct Bad {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Bad bad[] = {
+      {{"--describe", "d.json"}, "--describe: needs --png"},
+      {{"--png", "p.png", "--describe", "p.png"}, "is the picture's own file"},
+      {{"--png", "p.png", "--describe"}, "--describe: missing value"},
+      {{"--png", "p.png", "--describe", "d.json", "--describe", "e.json"}, "--describe: given twice"},
+      {{"--png", "p.png", "--describe", "no-such-folder/d.json"}, "cannot write no-such-folder/d.json"},
+      {{"--png", "p.png", "--describe", "folder.json"}, "cannot write folder.json: it is a folder"},
+      {{"--png", "no-such-folder/p.png", "--describe", "d.json"}, "cannot write no-such-folder/p.png"},
+      {{"--png", "p.png", "--describe", "d.json", "--goto", "psi_{0}(Omega_{Omega_{Omega}}"}, "--goto"},
+  };
+  for (const Bad& b : bad) {
+    std::string err;
+    const int status = ordline_headless(b.args, dir, &err);
+    EXPECT_EQ(status, 2) << b.says;
+    EXPECT_NE(err.find(b.says), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    EXPECT_EQ(files_in(dir), std::vector<std::string>{"folder.json"}) << b.says;
+  }
+}
+
+// The description replaces an earlier one whole, as the picture does.
+TEST_F(DescribeOption, DescriptionReplacesAnEarlierOne) {
+  FILE* f = std::fopen((dir + "/frame.json").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs(std::string(1 << 20, 'x').c_str(), f);
+  std::fclose(f);
+  FrameRun run = frame_run({}, dir, "frame");
+  EXPECT_EQ(run.problem, "");
+  EXPECT_EQ(files_in(dir), (std::vector<std::string>{"frame.json", "frame.png", "frame.sh"}));
+}
+
+}  // namespace
