@@ -45,3 +45,7 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 
 // Widest side accepted before the GL limits are asked: guards the arithmetic.
 constexpr int32_t OPTIONS_MAX_SIDE = 1000000;
+// Longest text of an ordinal a frame's description (--describe) names: the
+// longest that its compact form may stand for and ordline-calc reads back. A
+// text that would be longer is not built; the description names no ordinal.
+constexpr size_t DESCRIBE_MAX_ORDINAL_TEXT = CALC_MAX_EXPANDED;

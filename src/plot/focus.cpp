@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/memstack.h"
 #include "longreal/longreal.h"
@@ -141,7 +142,11 @@ void drawfocus(float cx, Segment view) {
     char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept);
     float x = 0, y = 0, bottom = 0;
     if (text && fit_wrapped_pen(place, text, &x, &y, &bottom)) {
-      if (describe_frame) describe_as(DescribeKind::readout, notation_ordinal_text(shown.ord), notation_switches(row));
+      if (describe_frame) {
+        std::string ordinal;
+        const bool named = notation_ordinal_text(shown.ord, &ordinal);
+        describe_as(DescribeKind::readout, named ? ordinal.c_str() : nullptr, notation_switches(row).c_str());
+      }
       text_begin();
       text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, place.right, bottom);
       text_end();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/limits.h"
 #include "ordinal/brief.h"
 #include "ordinal/markup.h"
 
@@ -13,9 +14,10 @@ std::string notation_switches(const NotationRow& row) {
   return s;
 }
 
-std::string notation_ordinal_text(Ord a) {
-  char* plain = Ord_markup(a, ORD_DEFAULT_ROW);
-  std::string compact = markup_brief(plain);
+bool notation_ordinal_text(Ord a, std::string* out) {
+  char* plain = Ord_markup_bounded(a, ORD_DEFAULT_ROW, DESCRIBE_MAX_ORDINAL_TEXT, nullptr);
+  if (!plain) return false;
+  *out = markup_brief(plain);
   std::free(plain);
-  return compact;
+  return true;
 }

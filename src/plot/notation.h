@@ -18,6 +18,7 @@ extern GrowArray notation_rows;
 
 // A row's switches as --rows writes them, "111111" for the default row.
 std::string notation_switches(const NotationRow& row);
-// An ordinal as ordline-calc reads it: the compact form of its text under the
-// default row (for the frame's description).
-std::string notation_ordinal_text(Ord a);
+// An ordinal as ordline-calc reads it, for the frame's description: the
+// compact form of its text under the default row. False (and nothing built
+// past the bound) when that text would pass DESCRIBE_MAX_ORDINAL_TEXT.
+bool notation_ordinal_text(Ord a, std::string* out);

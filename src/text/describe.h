@@ -61,9 +61,6 @@ void describe_start(FrameDescription* d, int32_t width, int32_t height);
 // ordinal they name (null: none) and the switches of their row (null: none).
 // Callers that must build the ordinal's text test describe_frame first.
 void describe_as(DescribeKind kind, const char* ordinal = nullptr, const char* row = nullptr);
-inline void describe_as(DescribeKind kind, const std::string& ordinal, const std::string& row) {
-  describe_as(kind, ordinal.c_str(), row.c_str());
-}
 
 // Notes that the marked-up text `marked` was made from the plain text.
 void describe_source_note(const char* marked, std::string_view plain);

@@ -55,7 +55,7 @@ std::string descent_text(uint32_t seed, int steps) {
         std::mt19937 rng(j->seed);
         Ord cur = Ord_copy(top.value);
         for (int i = 0; i < j->steps; i++) cur = descent_step(cur, top.value, rng);
-        j->text = notation_ordinal_text(cur);
+        notation_ordinal_text(cur, &j->text);
         Ord_free(cur);
         Ord_free(top.value);
       },
