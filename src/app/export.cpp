@@ -160,14 +160,7 @@ bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why,
     export_file_abandon(f);
     return false;
   }
-  if (rename(f->temp, f->path) != 0) {
-    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
-    export_file_abandon(f);
-    return false;
-  }
-  f->temp[0] = 0;
-  pending_temp[0] = 0;
-  return true;
+  return export_file_rename(f, why, why_size);
 }
 
 int export_run(const AppOptions& options) {

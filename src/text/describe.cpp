@@ -18,9 +18,6 @@ namespace {
 DescribedText* open_text = nullptr;
 std::string open_marked;
 int32_t open_line = -1;  // the line of its last glyph
-// The font's ellipsis, the Windows-1252 "…" (glyph 133), which cut texts draw
-// for what they leave out.
-constexpr uint8_t ELLIPSIS_BYTE = 0x85;
 
 // The pixel rows (or columns) whose centres a quad edge pair [a, b) covers,
 // a centre on either edge counted in: the rasteriser's tie rule depends on the
@@ -211,7 +208,7 @@ void describe_text_end(size_t drawn_length) {
   }
   // The source's ellipsis byte is written as the plain spelling's "...".
   for (char c : it->second) {
-    if (uint8_t(c) == ELLIPSIS_BYTE)
+    if (uint8_t(c) == TEXT_ELLIPSIS)
       t->shown += "...";
     else
       t->shown += c;

@@ -164,9 +164,6 @@ char* markup_greek(char* text) {
 // ---- plain spelling ------------------------------------------------------------
 
 namespace {
-// The font's ellipsis, the Windows-1252 "…", which cut texts draw for what they leave out.
-constexpr uint8_t ELLIPSIS_BYTE = 0x85;
-
 void put_name(std::string& out, uint32_t glyph) {
   for (const Variant& v : GREEK_VARIANTS)
     if (v.glyph == glyph) {
@@ -200,9 +197,9 @@ std::string markup_plain(const char* text, size_t length) {
     if (p + step > length) break;
     if (c == TEXT_GLYPH) {
       const uint32_t glyph = (uint32_t(uint8_t(text[p + 1])) << 8) | uint8_t(text[p + 2]);
-      if (glyph < GREEK_GLYPH_BASE && glyph != ELLIPSIS_BYTE)
+      if (glyph < GREEK_GLYPH_BASE && glyph != TEXT_ELLIPSIS)
         out += char(glyph);
-      else if (glyph == ELLIPSIS_BYTE)
+      else if (glyph == TEXT_ELLIPSIS)
         out += "...";
       else
         put_name(out, glyph);
@@ -219,7 +216,7 @@ std::string markup_plain(const char* text, size_t length) {
           levels.push_back(l);
         }
       }
-    } else if (c == ELLIPSIS_BYTE) {
+    } else if (c == TEXT_ELLIPSIS) {
       out += "...";
     } else {
       out += char(c);

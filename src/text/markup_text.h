@@ -24,6 +24,9 @@ constexpr uint8_t FORMAT_TAB = 1;
 constexpr uint8_t FORMAT_SIZE = 2;
 constexpr size_t TEXT_GLYPH_BYTES = 3;
 constexpr size_t TEXT_FORMAT_BYTES = 6;
+// The ellipsis, the Windows-1252 byte of "…" (glyph 133), which cut texts draw
+// for what they leave out.
+constexpr uint8_t TEXT_ELLIPSIS = 0x85;
 // Glyph number of the first Greek letter (alpha); uppercase letters are 24 on.
 constexpr uint32_t GREEK_GLYPH_BASE = 256;
 

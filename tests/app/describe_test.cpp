@@ -77,9 +77,14 @@ std::vector<View> views() {
   // Two rows: every label twice, the read-out under row 0.
   v.push_back({"buchholz_two_rows", {"--goto", namedordinals[5].notation, "--zoom", "1e20", "--rows", "111111,100011"},
                namedordinals[5].notation});
-  for (auto [seed, steps] : {std::pair{1u, 40}, std::pair{2u, 60}, std::pair{3u, 50}, std::pair{4u, 120},
-                             std::pair{5u, 95}})
+  for (auto [seed, steps] : {std::pair{1u, 40}, std::pair{2u, 60}, std::pair{4u, 120}})
     v.push_back({"descent" + std::to_string(steps) + "_seed" + std::to_string(seed), {}, "", seed, steps});
+  // Texts of 14,000 and 66,000 characters, whose full texts pass FIT_MAX_PLAIN;
+  // placing them takes seconds, minutes under AddressSanitizer.
+#if !defined(__SANITIZE_ADDRESS__)
+  for (auto [seed, steps] : {std::pair{3u, 50}, std::pair{5u, 95}})
+    v.push_back({"descent" + std::to_string(steps) + "_seed" + std::to_string(seed), {}, "", seed, steps});
+#endif
   return v;
 }
 

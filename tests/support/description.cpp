@@ -247,6 +247,13 @@ std::string quoted(const std::string& s) {
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
+// The run's memory is bounded as hostile inputs are: by its address space, or
+// under AddressSanitizer (whose shadow takes terabytes of it) by its resident size.
+#if defined(__SANITIZE_ADDRESS__)
+const std::string MEMORY_BOUND = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}hard_rss_limit_mb=8000\"";
+#else
+const std::string MEMORY_BOUND = "ulimit -v 8000000 &&";
+#endif
 }  // namespace
 
 FrameRun frame_run(const std::vector<std::string>& args, const std::string& dir, const std::string& name,
@@ -254,7 +261,7 @@ FrameRun frame_run(const std::vector<std::string>& args, const std::string& dir,
   FrameRun run;
   const std::string png = dir + "/" + name + ".png", json = dir + "/" + name + ".json";
   const std::string err_path = dir + "/" + name + ".stderr";
-  std::string cmd = "cd " + quoted(dir) + " && ulimit -v 8000000 && env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL " +
+  std::string cmd = "cd " + quoted(dir) + " && " + MEMORY_BOUND + " env -u DISPLAY -u WAYLAND_DISPLAY timeout -s KILL " +
                     std::to_string(timeout_s) + " " + quoted(ORDLINE_BIN) + " --png " + quoted(png) + " --describe " +
                     quoted(json);
   for (const std::string& a : args) cmd += " " + quoted(a);
