@@ -20,6 +20,7 @@
 #include "diag/report.h"
 #include "platform/offscreen.h"
 #include "platform/window.h"
+#include "text/describe.h"
 
 namespace {
 
@@ -156,6 +157,38 @@ void export_file_abandon(ExportFile* f) {
   pending_temp[0] = 0;
 }
 
+bool export_file_write_text(ExportFile* f, const std::string& text, char* why, size_t why_size) {
+  for (size_t done = 0; done < text.size();) {
+    const ssize_t n = write(f->fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      std::snprintf(why, why_size, "cannot write %s: %s", f->path, n < 0 ? std::strerror(errno) : "nothing written");
+      export_file_abandon(f);
+      return false;
+    }
+    done += size_t(n);
+  }
+  const int fd = f->fd;
+  f->fd = -1;
+  if (close(fd) != 0) {
+    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
+    export_file_abandon(f);
+    return false;
+  }
+  return true;
+}
+
+bool export_file_rename(ExportFile* f, char* why, size_t why_size) {
+  if (rename(f->temp, f->path) != 0) {
+    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
+    export_file_abandon(f);
+    return false;
+  }
+  f->temp[0] = 0;
+  pending_temp[0] = 0;
+  return true;
+}
+
 bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why, size_t why_size) {
   std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
   glReadBuffer(GL_BACK);
@@ -195,19 +228,22 @@ bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why,
     export_file_abandon(f);
     return false;
   }
-  if (rename(f->temp, f->path) != 0) {
-    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
-    export_file_abandon(f);
-    return false;
-  }
-  f->temp[0] = 0;
-  pending_temp[0] = 0;
-  return true;
+  return export_file_rename(f, why, why_size);
 }
 
 int export_run(const AppOptions& options) {
   char why[600];
-  ExportFile file;
+  const bool describing = !options.describe_path.empty();
+  ExportFile file, described;
+  // A description that cannot be written is refused before any drawing; its
+  // file is made once the frame is drawn.
+  if (describing) {
+    if (!export_file_open(&described, options.describe_path.c_str(), why, sizeof why)) {
+      std::fprintf(stderr, "ordline: %s\n", why);
+      return 2;
+    }
+    export_file_abandon(&described);
+  }
   if (!export_file_open(&file, options.png_path.c_str(), why, sizeof why)) {
     std::fprintf(stderr, "ordline: %s\n", why);
     return 2;
@@ -217,19 +253,34 @@ int export_run(const AppOptions& options) {
     std::fprintf(stderr, "ordline: %s\n", why);
     return 2;
   }
+  // Recording from the start: the texts of the frame may have been marked up
+  // while the view was placed.
+  FrameDescription description;
+  if (describing) describe_start(&description, window_width, window_height);
   AppState app;
   app_start(&app);
   bool ok = options_apply(options, &app, why, sizeof why);
   if (ok) {
     overlay_picture_frame = true;
+    if (describing) describe_start(&description, window_width, window_height);
     app_frame(&app, 1.0 / 60.0);
+    describe_frame = nullptr;
     overlay_picture_frame = false;
-    ok = export_file_commit(&file, window_width, window_height, why, sizeof why);
+    if (describing) {
+      ok = export_file_open(&described, options.describe_path.c_str(), why, sizeof why) &&
+           export_file_write_text(&described, describe_json(description), why, sizeof why);
+      if (!ok) export_file_abandon(&file);
+    }
+    // The picture first, then its description beside it.
+    ok = ok && export_file_commit(&file, window_width, window_height, why, sizeof why);
+    if (!ok && describing) export_file_abandon(&described);
+    ok = ok && (!describing || export_file_rename(&described, why, sizeof why));
     if (!ok) std::fprintf(stderr, "ordline: %s\n", why);
   } else {
     export_file_abandon(&file);
     std::fprintf(stderr, "%s\n", why);
   }
+  describe_frame = nullptr;
   app_finish(&app);
   offscreen_close();
   return ok ? 0 : 2;

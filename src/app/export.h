@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 #include "app/options.h"
 
@@ -26,12 +27,17 @@ bool export_file_open(ExportFile* f, const char* path, char* why, size_t why_siz
 bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why, size_t why_size);
 // Removes the temporary.
 void export_file_abandon(ExportFile* f);
+// Writes text into the temporary and closes it, leaving it under its
+// temporary name until export_file_rename; on failure removes it.
+bool export_file_write_text(ExportFile* f, const std::string& text, char* why, size_t why_size);
+bool export_file_rename(ExportFile* f, char* why, size_t why_size);
 
 // "ordline-YYYYMMDD-HHMMSS.png" for the local time t.
 void export_file_name(time_t t, char* out, size_t out_size);
 
 // The --png run: one frame of the view the options ask for, drawn offscreen
-// and written to options.png_path. Returns the exit status: 0 written; 2 with
+// and written to options.png_path, and with --describe its description
+// (text/describe.h) to options.describe_path; neither is left half written. Returns the exit status: 0 written; 2 with
 // one line on standard error otherwise.
 int export_run(const AppOptions& options);
 

@@ -22,8 +22,12 @@ AppOptions app_options;
 
 const char* const OPTIONS_USAGE =
     "usage: ordline [--goto ORDINAL] [--zoom 1eK] [--rows 1111110,...] [--depth N]\n"
-    "       ordline --png FILE [--size WxH] [--goto ORDINAL] [--zoom 1eK] [--rows 1111110,...] [--depth N]\n"
+    "       ordline --png FILE [--describe OUT.json] [--size WxH] [--goto ORDINAL] [--zoom 1eK] [--rows 1111110,...]\n"
+    "                [--depth N]\n"
     "  --png FILE     draw one frame without a window and write it as a PNG picture\n"
+    "  --describe OUT.json  with --png: also write every text the frame drew, as JSON:\n"
+    "                 {\"size\": [W, H], \"texts\": [{\"kind\", \"ordinal\", \"row\", \"shown\", \"box\",\n"
+    "                 \"lines\", \"min_glyph_px\"}, ...], \"strip\": [[y0, y1] or null per pixel column]}\n"
     "  --size WxH     size of the picture in pixels (default 864x648)\n"
     "  --goto ORD     start with ORD under the centre line, written as ordline-calc reads it\n"
     "  --zoom 1eK     zoom 10^K about the centre line (on the --goto ordinal)\n"
@@ -156,7 +160,7 @@ bool parse_goto(const char* s, AppOptions* o, char* err, size_t n) {
 }
 
 // The options that take a value.
-const char* const VALUED[] = {"--png", "--size", "--goto", "--zoom", "--rows", "--depth", "--view"};
+const char* const VALUED[] = {"--png", "--describe", "--size", "--goto", "--zoom", "--rows", "--depth", "--view"};
 
 bool valued(const char* name) {
   for (const char* v : VALUED)
@@ -209,6 +213,10 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
       if (!*v) return fail(err, err_size, "--png", nullptr, "missing file name");
       if (!o->png_path.empty()) return fail(err, err_size, "--png", nullptr, "given twice");
       o->png_path = value;
+    } else if (name == "--describe") {
+      if (!*v) return fail(err, err_size, "--describe", nullptr, "missing file name");
+      if (!o->describe_path.empty()) return fail(err, err_size, "--describe", nullptr, "given twice");
+      o->describe_path = value;
     } else if (name == "--size") {
       ok = parse_size(v, o, err, err_size);
       has_size = ok;
@@ -232,6 +240,10 @@ bool options_parse(int argc, char** argv, AppOptions* o, char* err, size_t err_s
   if (o->help) return true;
   if (!o->png_path.empty() && !unknown.empty())
     return fail(err, err_size, unknown[0], nullptr, "unknown option (see --help)");
+  if (!o->describe_path.empty() && o->png_path.empty())
+    return fail(err, err_size, "--describe", nullptr, "needs --png (it describes the picture's frame)");
+  if (!o->describe_path.empty() && o->describe_path == o->png_path)
+    return fail(err, err_size, "--describe", o->describe_path.c_str(), "is the picture's own file");
   if (has_size && o->png_path.empty())
     return fail(err, err_size, "--size", nullptr, "needs --png (the window takes its size from the display)");
   if (!o->png_path.empty() && !has_size) {

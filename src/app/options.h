@@ -18,6 +18,7 @@ constexpr int32_t OPTIONS_DEFAULT_WIDTH = 864, OPTIONS_DEFAULT_HEIGHT = 648;
 struct AppOptions {
   std::string png_path;                 // --png FILE: one picture, no window; empty: the viewer
   int32_t width = 0, height = 0;        // --size WxH (only with --png); 0: the default
+  std::string describe_path;            // --describe FILE (only with --png): the frame's texts as JSON
   bool has_goto = false;
   Ord goto_target{};                    // --goto: a fresh tree, released by options_release
   bool has_zoom = false;

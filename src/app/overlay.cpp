@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "app/app.h"
 #include "core/growarray.h"
@@ -13,6 +14,7 @@
 #include "platform/window.h"
 #include "plot/strip.h"
 #include "ordinal/markup.h"
+#include "text/describe.h"
 #include "text/draw.h"
 #include "text/font.h"
 #include "text/markup_text.h"
@@ -84,6 +86,7 @@ void overlay_status() {
     status_text[0] = 0;
     return;
   }
+  describe_as(DescribeKind::message);
   text_draw_alone(status_text, status_failed ? STATUS_FAILED_COLOUR : STATUS_COLOUR, float(window_width / 2),
                   float(window_height - 2 * int32_t(font_line_height)));
 }
@@ -91,6 +94,7 @@ void overlay_status() {
 void overlay_fps(double dt) {
   if (overlay_picture_frame) return;
   std::snprintf(scratch, sizeof scratch, "%.1lf fps", 1.0 / dt);
+  describe_as(DescribeKind::message);
   text_draw_alone(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
 }
 
@@ -98,6 +102,7 @@ void overlay_arena(const MemStack* arena) {
   uint32_t used = 0, total = 0;
   MemStack_usage(arena, &used, &total);
   std::snprintf(scratch, sizeof scratch, "MemStack: %u / %u bytes", used, total);
+  describe_as(DescribeKind::message);
   text_draw_alone(scratch, ARENA_COLOUR, float(window_width / 2), float(window_height - int32_t(font_line_height)));
 }
 
@@ -154,6 +159,7 @@ const char* legend_text(int k, float* x) {
   if (legend_rows[k].greek) {
     std::snprintf(scratch, sizeof scratch, "%s", text);
     markup_greek(scratch);
+    describe_source(scratch, legend_rows[k].text);
     text = scratch;
   }
   *x = overlay_fit_x(float((3 * window_width) / 4), std::floor(text_width(text)), window_width);
@@ -163,6 +169,7 @@ const char* legend_text(int k, float* x) {
 
 void overlay_legend() {
   overlay_select_legend_font();
+  describe_as(DescribeKind::legend);
   text_begin();
   for (int k = 0; k < 10; k++) {
     float x = 0;
@@ -221,11 +228,13 @@ void overlay_notation_rows() {
   text_begin();
   for (int32_t i = int32_t(n) - 1; i >= 0; i--) {
     int32_t y = H - (i + 1) * L;
+    NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
+    if (describe_frame) describe_as(DescribeKind::rows, nullptr, notation_switches(row).c_str());
     text_draw(ROW_LABEL, GREY, 0.0f, float(y));
     int32_t x = int32_t(text_width(ROW_LABEL));
-    NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, uint32_t(i));
     for (int j = 0; j < int(ROW_FLAGS); j++) {
       switch_text(j);
+      if (describe_frame) describe_source(scratch, std::string(notation_forms[j]) + " ");
       int32_t w = int32_t(text_width(scratch));
       if (clicked_in(x, x + w, y, y + L)) row.flag[j] ^= 1;
       text_draw(scratch, row.flag[j] ? WHITE : GREY, float(x), float(y));
@@ -233,6 +242,7 @@ void overlay_notation_rows() {
     }
   }
   int32_t y = H - int32_t(n + 1) * L;
+  describe_as(DescribeKind::rows);
   int32_t wA = int32_t(text_width("Add "));
   if (clicked_in(0, wA, y, y + L)) {
     NotationRow fresh = {{1, 1, 1, 1, 1, 1, 0}};
@@ -290,6 +300,7 @@ void overlay_goto_box(const GotoBox* box) {
   fill_rect(BOX_FILL, 0.0f, float(y - 2), float(W), float(y + lines * L + 2), false);
   fill_rect(BOX_BORDER, 0.5f, float(y - 2) + 0.5f, float(W) - 0.5f, float(y + lines * L + 2) - 0.5f, true);
   // The prompt and the text are one run; the caret goes over them.
+  describe_as(DescribeKind::goto_box);
   text_begin();
   text_draw(BOX_PROMPT, GREY, pad, float(y));
   const float room = float(W) - x0 - pad;

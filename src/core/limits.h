@@ -73,3 +73,7 @@ constexpr uint64_t OPTIONS_PICTURE_BYTES_PER_PIXEL = 11;
 // ...and may take at most this much: about 48 million pixels, an 8K poster
 // (7680x4320) and more; 16384x16384 would take 2.8 GB.
 constexpr uint64_t OPTIONS_MAX_PICTURE_BYTES = uint64_t(512) << 20;
+// Longest text of an ordinal a frame's description (--describe) names: the
+// longest that its compact form may stand for and ordline-calc reads back. A
+// text that would be longer is not built; the description names no ordinal.
+constexpr size_t DESCRIBE_MAX_ORDINAL_TEXT = CALC_MAX_EXPANDED;

@@ -8,6 +8,7 @@
 #include "ordinal/brief.h"
 #include "ordinal/elide.h"
 #include "ordinal/markup.h"
+#include "text/describe.h"
 #include "text/markup_text.h"
 
 namespace {
@@ -35,6 +36,7 @@ void markup_into_scratch(const std::string& plain) {
   std::memcpy(display_scratch, plain.c_str(), plain.size() + 1);
   markup_greek(display_scratch);
   markup_scripts(display_scratch, 0xFFFFFFFFu, 0, 256);
+  describe_source(display_scratch, plain);
 }
 
 char* heap_marked(const std::string& plain) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/memstack.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
 #include "plot/notation.h"
 #include "platform/window.h"
+#include "text/describe.h"
 #include "text/draw.h"
 #include "text/font.h"
 
@@ -140,6 +142,11 @@ void drawfocus(float cx, Segment view) {
     char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept);
     float x = 0, y = 0, bottom = 0;
     if (text && fit_wrapped_pen(place, text, &x, &y, &bottom)) {
+      if (describe_frame) {
+        std::string ordinal;
+        const bool named = notation_ordinal_text(shown.ord, &ordinal);
+        describe_as(DescribeKind::readout, named ? ordinal.c_str() : nullptr, notation_switches(row).c_str());
+      }
       text_begin();
       text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, place.right, bottom);
       text_end();

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
 #include "platform/window.h"
 #include "plot/notation.h"
+#include "text/describe.h"
 #include "text/draw.h"
 #include "text/font.h"
 #include "text/text_state.h"
@@ -46,6 +48,10 @@ void labelleaf(Segment seg) {
   // The upper end of the strip stroke at x; each text line stands 1.5 line heights higher.
   float y = (seg.ybottom - seg.ytop) * (x - seg.left) / (seg.right - seg.left) + (seg.ytop - seg.ticklen);
   const float W = float(window_width);
+  // What the frame's description says the texts name, built only for it.
+  std::string ordinal;
+  const char* named = nullptr;
+  if (describe_frame && notation_ordinal_text(segment_leaf_lower(), &ordinal)) named = ordinal.c_str();
   for (uint32_t r = 0; r < notation_rows.count; r++) {
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, r);
     L = font_line_height;
@@ -60,6 +66,7 @@ void labelleaf(Segment seg) {
     for (int k = 0; k < FIT_KEEP_OUTS; k++) place.keep_out[k] = labels_keep_out[k];
     bool kept = false;
     char* text = segment_leaf_display(row.flag, place, &kept);
+    if (text && describe_frame) describe_as(DescribeKind::label, named, notation_switches(row).c_str());
     if (text) text_draw(text, LABEL_COLOUR, pen, y);
     if (!kept) std::free(text);
   }
@@ -78,6 +85,7 @@ void labelleaf(Segment seg) {
     const TextBox& box = labels_keep_out[0];
     if (box.x0 < box.x1 && y < box.y1 && y + float(L) > box.y0 && nx + w > box.x0) end = std::min(end, box.x0 - NAME_FIT_MARGIN);
     if (nx < W && nx + w > end) nx = std::fmax(0.0f, end - w);
+    if (describe_frame) describe_as(DescribeKind::name, named);
     text_draw(namedordinals[k].name, NAME_COLOUR, nx, y);
     font_select_named("normal");
   }

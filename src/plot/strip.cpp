@@ -12,6 +12,7 @@
 
 #include "core/alloc.h"
 #include "ordinal/category.h"
+#include "text/describe.h"
 
 int32_t columncount = 0;
 float* columnwidth = nullptr;
@@ -130,6 +131,7 @@ void drawstrip(Segment seg) {
     const GLubyte r = GLubyte(c >> 16), g = GLubyte(c >> 8), b = GLubyte(c);
     strokes.push_back(StrokeEnd{double(x) + STROKE_LEAN, double(y) - double(seg.ticklen), {r, g, b, 0}});
     strokes.push_back(StrokeEnd{double(x), double(y), {r, g, b, 0}});
+    if (describe_frame) describe_stroke(col, y - seg.ticklen, y);
   }
   if (strokes.empty()) return;
   // All strokes in one call; the current colour is then left at the last

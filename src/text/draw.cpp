@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/window.h"
+#include "text/describe.h"
 #include "text/font.h"
 #include "text/markup_text.h"
 
@@ -196,6 +197,10 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     bind_atlas(F->texture);
   }
   const size_t first_corner = batch.size();
+  // The frame's description, when one is recorded, takes each glyph's cell.
+  const bool describing = !probe && describe_frame;
+  int32_t line = 0;
+  if (describing) describe_text_begin(reinterpret_cast<const char*>(text), markup_length(reinterpret_cast<const char*>(text)));
   // A wrap moves one cell height plus a pixel; false when it passes bottom.
   auto new_line = [&]() {
     y = (y + 1.0f) + float(B->max_height) * ys;
@@ -204,10 +209,12 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
       return false;
     }
     x = x0;
+    line++;
     return true;
   };
   Item it;
-  for (const unsigned char* q = text; *q;) {
+  const unsigned char* q = text;
+  while (*q) {
     q = next_item(q, &it);
     if (it.format) {
       if (it.sub == FORMAT_COLOUR) {
@@ -232,6 +239,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     if (g == LINE_BREAK) {
       x = x0;
       y += float(trunc_i32(double(float(current_font->max_height) * ys) + 0.5)) + 1.0f;
+      line++;
       continue;
     }
     const float px = x, py = y;
@@ -267,10 +275,12 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     batch_corner(s1, t0, px + dw, py);
     batch_corner(s1, t1, px + dw, py + dh);
     batch_corner(s0, t1, px, py + dh);
+    if (describing) describe_glyph(line, g, px, py, dw, dh, ys);
     // Character wrap; nothing left to draw at the end of the text.
     if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
   }
   if (!probe) batch_text_done(first_corner);
+  if (describing) describe_text_end(size_t(q - text));
   font_select(FontSpec{fs.base, fs.width, fs.height, fs.skew, fs.boldness, fs.loaded_glyphs, fs.reserved});
   return y;
 }

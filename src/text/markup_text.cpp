@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "text/text_state.h"
 
@@ -158,6 +159,71 @@ char* markup_greek(char* text) {
   std::memcpy(text, out.data(), out.size());
   text[out.size()] = 0;
   return text;
+}
+
+// ---- plain spelling ------------------------------------------------------------
+
+namespace {
+void put_name(std::string& out, uint32_t glyph) {
+  for (const Variant& v : GREEK_VARIANTS)
+    if (v.glyph == glyph) {
+      out += v.name;
+      return;
+    }
+  const uint32_t i = glyph - GREEK_GLYPH_BASE;
+  if (glyph < GREEK_GLYPH_BASE || i >= 2 * GREEK_UPPER_OFFSET) {
+    out += '?';  // no letter the passes make
+    return;
+  }
+  const size_t at = out.size();
+  out += GREEK_NAMES[i % GREEK_UPPER_OFFSET];
+  if (i >= GREEK_UPPER_OFFSET) out[at] = char(out[at] - 'a' + 'A');
+}
+}  // namespace
+
+std::string markup_plain(const char* text, size_t length) {
+  std::string out;
+  out.reserve(length + length / 4);
+  // The size and offset of each open script level; a record equal to the
+  // level around the innermost one closes it (it restores that level).
+  struct Level {
+    uint16_t size;
+    int16_t offset;
+  };
+  std::vector<Level> levels{Level{256, 0}};
+  for (size_t p = 0; p < length;) {
+    const auto c = uint8_t(text[p]);
+    const size_t step = markup_step(text + p);
+    if (p + step > length) break;
+    if (c == TEXT_GLYPH) {
+      const uint32_t glyph = (uint32_t(uint8_t(text[p + 1])) << 8) | uint8_t(text[p + 2]);
+      if (glyph < GREEK_GLYPH_BASE && glyph != TEXT_ELLIPSIS)
+        out += char(glyph);
+      else if (glyph == TEXT_ELLIPSIS)
+        out += "...";
+      else
+        put_name(out, glyph);
+    } else if (c == TEXT_FORMAT) {
+      if (uint8_t(text[p + 1]) == FORMAT_SIZE) {
+        const auto* op = reinterpret_cast<const uint8_t*>(text + p + 2);
+        const Level l{uint16_t(op[0] | (op[1] << 8)), int16_t(uint16_t(op[2] | (op[3] << 8)))};
+        const Level& outer = levels[levels.size() > 1 ? levels.size() - 2 : 0];
+        if (levels.size() > 1 && l.size == outer.size && l.offset == outer.offset) {
+          levels.pop_back();
+          out += '}';
+        } else {
+          out += l.offset > levels.back().offset ? "^{" : "_{";
+          levels.push_back(l);
+        }
+      }
+    } else if (c == TEXT_ELLIPSIS) {
+      out += "...";
+    } else {
+      out += char(c);
+    }
+    p += step;
+  }
+  return out;
 }
 
 // ---- script layout -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 constexpr uint8_t TEXT_GLYPH = 2;
 constexpr uint8_t TEXT_FORMAT = 5;
@@ -23,6 +24,9 @@ constexpr uint8_t FORMAT_TAB = 1;
 constexpr uint8_t FORMAT_SIZE = 2;
 constexpr size_t TEXT_GLYPH_BYTES = 3;
 constexpr size_t TEXT_FORMAT_BYTES = 6;
+// The ellipsis, the Windows-1252 byte of "…" (glyph 133), which cut texts draw
+// for what they leave out.
+constexpr uint8_t TEXT_ELLIPSIS = 0x85;
 // Glyph number of the first Greek letter (alpha); uppercase letters are 24 on.
 constexpr uint32_t GREEK_GLYPH_BASE = 256;
 
@@ -44,6 +48,16 @@ char* markup_greek(char* text);
 // most out_size - 1 bytes, never a record cut short, then a 0; returns the
 // bytes written.
 size_t markup_utf8_greek(const char* text, size_t len, char* out, size_t out_size);
+// The plain source spelling of marked-up text[0..length): glyph records as
+// their Greek names, each script as "^{...}" or "_{...}" (every script
+// braced, as the ordinal texts write them), the ellipsis glyph (byte 133) as
+// "...", other records dropped; a text cut inside a script leaves it open.
+// The inverse of the two passes while script sizes still shrink from level
+// to level. Past the size floor a script inside a subscript inside a
+// superscript gets the very record that closes the subscript, so deep texts
+// are told apart by their source (text/describe.h keeps it), not by this.
+std::string markup_plain(const char* text, size_t length);
+
 // Lays out ^ and _ scripts (a run of letters, of digits, of glyph records, a
 // single byte or a {group}) as FORMAT_SIZE records at script size, restoring
 // size s and offset y0 after each script. Grows 11 bytes per unbraced script

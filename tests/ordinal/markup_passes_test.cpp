@@ -212,3 +212,37 @@ TEST(MarkupUtf8Greek, OtherBytesRecordBytesAndTheBufferEnd) {
 }
 
 }  // namespace
+
+// The plain spelling read back from marked-up text: the two passes undone on
+// the texts the viewer draws, at the line heights of its fonts.
+TEST(MarkupPlain, ReadsBackWhatThePassesMade) {
+  const char* const texts[] = {
+      "psi_{0}(Omega_{omega})",
+      "psi_{0}(omega^{omega^{Omega.2}})",
+      "varphi_{2}(0)+epsilon_{Omega_{3}}.4",
+      "{psi_{0}(Omega_{Omega_{x}})}^{[237]}(epsilon_{0})",
+      "omega^{Omega_{omega^{2}}}",
+      "psi_{0}(Omega_{Omega_{\x85}})+1",
+  };
+  for (uint32_t L : {25u, 32u, 80u})
+    for (const char* t : texts) {
+      Bytes b = marked(t, L);
+      std::string m(b.begin(), b.end());
+      std::string want = t;
+      const size_t mark = want.find('\x85');
+      if (mark != std::string::npos) want.replace(mark, 1, "...");
+      EXPECT_EQ(markup_plain(m.data(), m.size()), want) << "line height " << L;
+    }
+}
+
+TEST(MarkupPlain, SpellsGlyphsAndCutTexts) {
+  // Typed Greek letters are glyph records of their own.
+  char out[64];
+  const char* typed = "\xCF\x88\xE2\x82\x80(\xCE\xA9)";  // psi, a subscript zero, (Omega)
+  const size_t n = markup_utf8_greek(typed, std::strlen(typed), out, sizeof out);
+  EXPECT_EQ(markup_plain(out, n), "psi\xE2\x82\x80(Omega)");
+  // A text drawn only up to a byte keeps the scripts open there.
+  Bytes b = marked("omega^{omega^{2}}+1", 25);
+  std::string m(b.begin(), b.end());
+  EXPECT_EQ(markup_plain(m.data(), 3 + 6 + 3 + 6 + 1), "omega^{omega^{2");
+}
