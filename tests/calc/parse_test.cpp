@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "calc/parse.h"
@@ -423,6 +424,63 @@ TEST(CalcParseDepth, TheBoundIsTwentyThousandLevels) {
   ASSERT_FALSE(q.ok);
   EXPECT_EQ(q.column, 7u * CALC_MAX_DEPTH + 7);
   EXPECT_STREQ(q.message, "nesting deeper than 20000 levels");
+}
+
+
+// Deep texts are read in groups ahead of the parse (a group every few dozen
+// levels, deepest first, both ways: raw script or plain). Read so or by the
+// parser's recursion alone, a deep text gives the same value, or the same
+// reason at the same column, also where its core opens a group read ahead.
+TEST(CalcParseDepth, GroupsReadAheadReadAsTheRecursionDoes) {
+  const char* wrappers[][2] = {
+      {"Omega_{", "}"},                 // a plain script
+      {"omega^{", "}"},                 // a raw script
+      {"psi_{0}(Omega_{", "}+1)"},      // a psi argument, then a sum
+      {"varphi_{omega^{", "}}(1)"},      // a raw subscript inside a raw script
+  };
+  const char* cores[] = {
+      "psi_{0}(Omega_{2}+Omega_{3})",   // terms in the wrong order
+      "omega^{x}",                      // an unknown character
+      "Omega_{1}",                      // written Omega
+      "varphi_{1}(omega)",              // written epsilon
+      "omega+omega.2",                  // an equal term with a coefficient
+      "psi_{0}(Omega_{2}",              // never closed
+      "psi_{0}(Omega)",                 // refused in a raw script only
+      "psi_{1}(1)+omega",               // read so both ways
+      "epsilon_{Omega+1}",
+  };
+  int read = 0, refused = 0;
+  for (auto& w : wrappers) {
+    const std::string open = w[0];
+    const int brackets = int(std::count(open.begin(), open.end(), '{') + std::count(open.begin(), open.end(), '('));
+    for (const char* core : cores) {
+      for (int levels : {int(CALC_GROUP_STRIDE) * 10 / brackets, 701}) {
+        std::string text;
+        for (int i = 0; i < levels; i++) text += w[0];
+        text += core;
+        for (int i = 0; i < levels; i++) text += w[1];
+        CalcParse r[2];
+        for (int ahead = 0; ahead < 2; ahead++) {
+          calc_group_stride = ahead ? CALC_GROUP_STRIDE : 0;
+          r[ahead] = parse(text);
+        }
+        calc_group_stride = CALC_GROUP_STRIDE;
+        SCOPED_TRACE(open + core + " at " + std::to_string(levels));
+        ASSERT_EQ(r[1].ok, r[0].ok) << r[0].message << r[1].message;
+        if (r[0].ok) {
+          read++;
+          EXPECT_EQ(Ord_compare(r[1].value, r[0].value), 0);
+        } else {
+          refused++;
+          EXPECT_STREQ(r[1].message, r[0].message);
+          EXPECT_EQ(r[1].column, r[0].column);
+        }
+        for (CalcParse& x : r) run_with_big_stack([](void* v) { Ord_free(*static_cast<Ord*>(v)); }, &x.value);
+      }
+    }
+  }
+  EXPECT_GT(read, 8);
+  EXPECT_GT(refused, 30);
 }
 
 }  // namespace
