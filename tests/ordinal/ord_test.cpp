@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
-#include "core/growarray.h"
 #include "core/memstack.h"
-#include "ordinal/fundseq.h"
 #include "ord_helpers.h"
 
 namespace {
@@ -84,33 +81,6 @@ TEST(OrdFree, ReleasesEveryArrayOnceInHeapModeAndNothingUnderAnArena) {
   EXPECT_EQ(memstack_heap_frees - frees, arrays.size());
 }
 
-
-// Elements of random descents from psi_0(I) and towers nested past the
-// native levels, the pool's own.
-std::vector<Ord> descent_ordinals(OrdPool& P, uint32_t seed, int count) {
-  std::mt19937 rng(seed);
-  std::vector<Ord> out;
-  Ord top = P("psi_{0}(I)");
-  Ord cur = top;
-  for (int k = 0; k < count; k++) {
-    const uint32_t n = 2 + rng() % 6;
-    GrowArray_create(&ord_worklist, sizeof(Ord));
-    FundSeq s = Ord_fundseq(cur, n);
-    GrowArray_release(&ord_worklist);
-    for (uint32_t i = 0; i < n; i++) out.push_back(P.adopt(Ord_copy(s.elems[i])));
-    Ord next = out[out.size() - n + 1 + rng() % (n - 1)];
-    FundSeq_free(s);
-    if (Ord_issucc(next)) next = Ord{next.count - 1, next.terms};
-    cur = next.count && (k + 1) % 12 ? next : top;  // a walk of 12 steps, then the top again
-  }
-  for (int levels : {200, 1000}) {
-    std::string t = "Omega";
-    for (int i = 0; i < levels; i++) t = "Omega_{" + t + "}";
-    out.push_back(P(("psi_{0}(" + t + ")").c_str()));
-    out.push_back(P(("psi_{0}(" + t + "+1)+omega").c_str()));
-  }
-  return out;
-}
 
 // Below ORD_NATIVE_LEVELS comparison, copy and release recurse; with the
 // level set to 0 they take their explicit stacks from the first level. Both
