@@ -1,5 +1,10 @@
 #include "ordinal/normal_form.h"
 
+#include <cstddef>
+#include <vector>
+
+uint32_t normal_walk_native_levels = NORMAL_WALK_NATIVE_LEVELS;
+
 namespace {
 
 struct GWalk {
@@ -8,14 +13,17 @@ struct GWalk {
   Ord* offender;
 };
 
+bool walk_deep(const GWalk& w, Ord node, const Ord* covered);
+
 // Checks the elements of G_nu reached from node. covered, when set, is the
 // subscript v of a term psi_v(zeta) above node with zeta < alpha already shown
 // and every link from zeta down to node at least v: what G_v(zeta) holds lies
 // below zeta (psi_v(zeta) is in normal form), so only elements reached through
 // a term whose subscript is below v are left to compare.
-bool walk(const GWalk& w, Ord node, const Ord* covered) {
+bool walk(const GWalk& w, Ord node, const Ord* covered, uint32_t level = 0) {
   // No link in [nu, v) can exist below: everything left is covered.
   if (covered && Ord_compare(*covered, w.nu) <= 0) return true;
+  if (level >= normal_walk_native_levels) return walk_deep(w, node, covered);
   for (uint32_t i = 0; i < node.count; i++) {
     const OrdTerm& t = node.terms[i];
     // I (only ever psi_0's argument) and finite terms add nothing.
@@ -23,16 +31,62 @@ bool walk(const GWalk& w, Ord node, const Ord* covered) {
     if (Ord_compare(t.sub, w.nu) < 0) continue;
     bool known = covered && Ord_compare(t.sub, *covered) >= 0;
     if (known) {
-      if (!walk(w, t.arg, covered)) return false;
+      if (!walk(w, t.arg, covered, level + 1)) return false;
     } else {
       if (Ord_compare(t.arg, w.alpha) >= 0) {
         *w.offender = t.arg;
         return false;
       }
-      if (!walk(w, t.arg, &t.sub)) return false;
+      if (!walk(w, t.arg, &t.sub, level + 1)) return false;
     }
     // The subscript's elements are covered only along links at least v.
-    if (!walk(w, t.sub, known ? covered : nullptr)) return false;
+    if (!walk(w, t.sub, known ? covered : nullptr, level + 1)) return false;
+  }
+  return true;
+}
+
+// walk on an explicit stack, in the same order: per open node its term and
+// whether its argument (stage 1) or its subscript (stage 2) is walked next.
+bool walk_deep(const GWalk& w, Ord node, const Ord* covered) {
+  struct Open {
+    Ord node;
+    const Ord* covered;
+    uint32_t i;
+    uint32_t stage;
+    bool known;
+  };
+  std::vector<Open> open{{node, covered, 0, 0, false}};
+  auto enter = [&](Ord n, const Ord* c) {
+    if (!(c && Ord_compare(*c, w.nu) <= 0)) open.push_back(Open{n, c, 0, 0, false});
+  };
+  while (!open.empty()) {
+    const size_t top = open.size() - 1;
+    Open o = open[top];
+    if (o.i == o.node.count) {
+      open.pop_back();
+      continue;
+    }
+    const OrdTerm& t = o.node.terms[o.i];
+    if (o.stage == 0) {
+      if (OrdTerm_isI(t) || OrdTerm_isfinite(t) || Ord_compare(t.sub, w.nu) < 0) {
+        open[top].i++;
+        continue;
+      }
+      const bool known = o.covered && Ord_compare(t.sub, *o.covered) >= 0;
+      if (!known && Ord_compare(t.arg, w.alpha) >= 0) {
+        *w.offender = t.arg;
+        return false;
+      }
+      open[top].known = known;
+      open[top].stage = 1;
+      enter(t.arg, known ? o.covered : &t.sub);
+    } else if (o.stage == 1) {
+      open[top].stage = 2;
+      enter(t.sub, o.known ? o.covered : nullptr);
+    } else {
+      open[top].i++;
+      open[top].stage = 0;
+    }
   }
   return true;
 }

@@ -405,6 +405,53 @@ TEST(CalcParseNormalForm, TermsOutsideTheNormalFormAreFound) {
   EXPECT_TRUE(Ord_isnormal(P("psi_{0}(I)"), &f));
 }
 
+// The walk of G_nu(alpha) past NORMAL_WALK_NATIVE_LEVELS goes on an explicit
+// stack; from the first level so, it must find what the recursion finds (the
+// same answer, the same offender) for psi_nu(alpha) with nu and alpha the
+// subscripts and arguments met inside ordinals of random descents and deep
+// towers, each nu beside the arguments of its own terms and of others.
+TEST(CalcParseNormalForm, TheExplicitWalkFindsWhatTheRecursionFinds) {
+  OrdPool P;
+  std::vector<Ord> subs, args;
+  for (Ord a : descent_ordinals(P, 11, 80)) {
+    std::vector<Ord> todo{a};
+    while (!todo.empty() && subs.size() < 4000) {
+      Ord x = todo.back();
+      todo.pop_back();
+      for (uint32_t i = 0; i < x.count; i++) {
+        if (OrdTerm_isI(x.terms[i]) || OrdTerm_isfinite(x.terms[i])) continue;
+        subs.push_back(x.terms[i].sub);
+        args.push_back(x.terms[i].arg);
+        todo.push_back(x.terms[i].sub);
+        todo.push_back(x.terms[i].arg);
+      }
+    }
+  }
+  int normal = 0, outside = 0;
+  for (size_t i = 0; i < subs.size(); i++) {
+    for (size_t j : {i, (i * 7 + 3) % args.size(), (i * 13 + 5) % args.size(), size_t(0)}) {
+      // psi_0 of a subscript: mostly outside the normal form.
+      const Ord nu = j ? subs[i] : Ord{};
+      const Ord alpha = j ? args[j] : subs[i];
+      if (Ord_isI(alpha)) continue;
+      Ord o1{}, o2{};
+      normal_walk_native_levels = NORMAL_WALK_NATIVE_LEVELS;
+      const int r1 = Ord_psi_isnormal(nu, alpha, &o1);
+      normal_walk_native_levels = 0;
+      const int r2 = Ord_psi_isnormal(nu, alpha, &o2);
+      normal_walk_native_levels = NORMAL_WALK_NATIVE_LEVELS;
+      ASSERT_EQ(r2, r1) << ord_text(nu) << " / " << ord_text(alpha);
+      if (!r1) {
+        EXPECT_EQ(o2.terms, o1.terms);
+        EXPECT_EQ(o2.count, o1.count);
+      }
+      (r1 ? normal : outside)++;
+    }
+  }
+  EXPECT_GT(normal, 500);
+  EXPECT_GT(outside, 100) << normal;
+}
+
 // Nesting up to the bound parses (on its own stack from any caller's); one
 // level more is refused at the brace that passes it.
 TEST(CalcParseDepth, TheBoundIsTwentyThousandLevels) {
