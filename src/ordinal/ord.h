@@ -32,7 +32,8 @@ constexpr uint32_t ORD_I = 0xFFFFFFFFu;
 // levels and go on with explicit stacks in heap memory below: the browser runs
 // wasm on a native stack of about 1 MB, and ordinals nest 20,000 levels deep.
 constexpr uint32_t ORD_NATIVE_LEVELS = 128;
-// ORD_NATIVE_LEVELS; a test sets 0 to take the explicit stacks everywhere.
+// ORD_NATIVE_LEVELS, also for Ord_subst; a test sets 0 to take the explicit
+// stacks everywhere.
 extern uint32_t ord_native_levels;
 
 // Three-way comparison, -1, 0 or 1, in the order of the ordinals. The term I

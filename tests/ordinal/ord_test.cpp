@@ -122,4 +122,27 @@ TEST(OrdDeep, ExplicitStacksAgreeWithTheRecursionOnDescents) {
   EXPECT_GT(more, 100);
 }
 
+// Fundamental sequences substitute into hole functions (Ord_subst) on the
+// explicit stack with the level at 0: the same elements as the recursion's.
+TEST(OrdDeep, SubstitutionOnTheExplicitStackMakesTheSameElements) {
+  OrdPool P;
+  int compared = 0;
+  for (Ord a : descent_ordinals(P, 5, 120)) {
+    if (!Ord_islimit(a)) continue;
+    FundSeq s[2];
+    for (int deep = 0; deep < 2; deep++) {
+      ord_native_levels = deep ? 0 : ORD_NATIVE_LEVELS;
+      GrowArray_create(&ord_worklist, sizeof(Ord));
+      s[deep] = Ord_fundseq(a, 6);
+      GrowArray_release(&ord_worklist);
+    }
+    ord_native_levels = ORD_NATIVE_LEVELS;
+    for (uint32_t i = 0; i < 6; i++, compared++) EXPECT_EQ(Ord_compare(s[1].elems[i], s[0].elems[i]), 0) << ord_text(a);
+    // Every array of the elements is released once through the sequence.
+    EXPECT_EQ(s[1].owned.count, s[0].owned.count);
+    for (FundSeq& x : s) FundSeq_free(x);
+  }
+  EXPECT_GT(compared, 500);
+}
+
 }  // namespace
