@@ -309,70 +309,82 @@ void hole_steps(Ord f, OrdValSeq* st) {
 }
 
 // Finds where alpha's expansion ends and fills st (but for length and last).
+// The levels of the spine are taken in a loop, as deep as alpha.
 void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
-  levels.push_back(alpha);
-  const OrdTerm& first = alpha.terms[0];
-  st->ctx = ctx;
+  for (;;) {
+    levels.push_back(alpha);
+    const OrdTerm& first = alpha.terms[0];
+    st->ctx = ctx;
 
-  // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
-  if (OrdTerm_isI(first)) {
-    st->kind = ORDSEQ_I;
-    return;
-  }
-  // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
-  if (alpha.count >= 2) {
-    const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
-    return expand(base, f, Ord{1, alpha.terms + alpha.count - 1}, st);
-  }
-  const Ord nu = first.sub, beta = first.arg;
-  // (t.k)[i] = t.(k-1) + t[i].
-  if (first.coef >= 2) {
-    const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
-    return expand(base, f, Ord_oneterm(1, nu, beta), st);
-  }
-  if (beta.count != 0) {
-    // psi_nu(beta' + 1)[i] = psi_nu(beta').i
-    if (Ord_issucc(beta)) {
-      st->kind = ORDSEQ_SUCC;
-      st->nu = nu;
-      st->p = Ord_pred(beta);
+    // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
+    if (OrdTerm_isI(first)) {
+      st->kind = ORDSEQ_I;
       return;
     }
-    // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
-    return expand(base, new_frame(ctx, FRAME_ARG, nu), beta, st);
-  }
-  // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
-  if (Ord_islimit(nu)) return expand(base, new_frame(ctx, FRAME_SUB, Ord{}), nu, st);
+    // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
+    if (alpha.count >= 2) {
+      ctx = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
+      alpha = Ord{1, alpha.terms + alpha.count - 1};
+      continue;
+    }
+    const Ord nu = first.sub, beta = first.arg;
+    // (t.k)[i] = t.(k-1) + t[i].
+    if (first.coef >= 2) {
+      ctx = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
+      alpha = Ord_oneterm(1, nu, beta);
+      continue;
+    }
+    if (beta.count != 0) {
+      // psi_nu(beta' + 1)[i] = psi_nu(beta').i
+      if (Ord_issucc(beta)) {
+        st->kind = ORDSEQ_SUCC;
+        st->nu = nu;
+        st->p = Ord_pred(beta);
+        return;
+      }
+      // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
+      ctx = new_frame(ctx, FRAME_ARG, nu);
+      alpha = beta;
+      continue;
+    }
+    // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
+    if (Ord_islimit(nu)) {
+      ctx = new_frame(ctx, FRAME_SUB, Ord{});
+      alpha = nu;
+      continue;
+    }
 
-  // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
-  // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
-  // function of the part of the chain just below E. E is looked for in the
-  // inner part first, then in the frames around it.
-  st->kind = ORDSEQ_HOLE;
-  st->p = Ord_pred(nu);
-  int64_t j = int64_t(levels.size()) - 1;
-  for (; j >= 0; j--) {
-    const Ord& c = levels[size_t(j)];
-    if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
-  }
-  if (j >= 0) {
-    hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
+    // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
+    // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
+    // function of the part of the chain just below E. E is looked for in the
+    // inner part first, then in the frames around it.
+    st->kind = ORDSEQ_HOLE;
+    st->p = Ord_pred(nu);
+    int64_t j = int64_t(levels.size()) - 1;
+    for (; j >= 0; j--) {
+      const Ord& c = levels[size_t(j)];
+      if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
+    }
+    if (j >= 0) {
+      hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
+      return;
+    }
+    // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
+    // level is psi_part(...); a SUB level is Omega_x with x the level below.
+    const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
+    const OrdFrame* g = base;
+    for (; g; g = g->up) {
+      if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
+      if (g->kind == FRAME_SUB) {
+        if (!td) td = top_down(expansion_paths, base);
+        const View x{td + g->depth, base->depth - g->depth, levels[0]};
+        if (view_compare(x, plain_view(nu)) < 0) break;
+      }
+    }
+    // F: the frames from base out to E around the hole function of the inner part.
+    hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
     return;
   }
-  // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
-  // level is psi_part(...); a SUB level is Omega_x with x the level below.
-  const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
-  const OrdFrame* g = base;
-  for (; g; g = g->up) {
-    if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
-    if (g->kind == FRAME_SUB) {
-      if (!td) td = top_down(expansion_paths, base);
-      const View x{td + g->depth, base->depth - g->depth, levels[0]};
-      if (view_compare(x, plain_view(nu)) < 0) break;
-    }
-  }
-  // F: the frames from base out to E around the hole function of the inner part.
-  hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
 }
 
 // Element i's inner part from element i-1's (prev; unused for i = 0).
