@@ -8,6 +8,8 @@
 #include "ordinal/category.h"
 #include "ordinal/holefn.h"
 
+uint32_t ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+
 namespace {
 
 uint64_t frame_serial = 0;
@@ -170,9 +172,9 @@ Term last_term(View v) {
   return last;
 }
 
-int32_t view_compare(View a, View b);
+int32_t view_compare(View a, View b, uint32_t level = 0);
 
-int32_t term_compare(const Term& s, const Term& t) {
+int32_t term_compare(const Term& s, const Term& t, uint32_t level) {
   if (s.plain && t.plain) {
     if (s.plain == t.plain) return 0;
     int32_t r = Ord_compareterm(*s.plain, *t.plain);
@@ -181,26 +183,95 @@ int32_t term_compare(const Term& s, const Term& t) {
   }
   int si = term_isI(s), ti = term_isI(t);
   if (si != ti) return si ? 1 : -1;
-  int32_t r = view_compare(term_sub(s), term_sub(t));
+  int32_t r = view_compare(term_sub(s), term_sub(t), level + 1);
   if (r != 0) return r;
-  r = view_compare(term_arg(s), term_arg(t));
+  r = view_compare(term_arg(s), term_arg(t), level + 1);
   if (r != 0) return r;
   uint32_t cs = term_coef(s), ct = term_coef(t);
   return cs == ct ? 0 : (cs < ct ? -1 : 1);
 }
 
+int32_t view_compare_deep(View a, View b);
+
 // Ord_compare of the two ordinals the views stand for.
-int32_t view_compare(View a, View b) {
+int32_t view_compare(View a, View b, uint32_t level) {
   if (a.n == 0 && b.n == 0) return Ord_compare(read_inner(a), read_inner(b));
+  if (level >= ordval_native_levels) return view_compare_deep(a, b);
   Cursor ca{a}, cb{b};
   for (;;) {
     Term s{}, t{};
     bool hs = next_term(ca, s), ht = next_term(cb, t);
     if (!hs) return ht ? -1 : 0;
     if (!ht) return 1;
-    int32_t r = term_compare(s, t);
+    int32_t r = term_compare(s, t, level);
     if (r != 0) return r;
   }
+}
+
+// view_compare on an explicit stack: per open pair of views their cursors and
+// current terms, whose subscripts (stage 0), arguments (1) or coefficients (2)
+// are compared next.
+int32_t view_compare_deep(View a, View b) {
+  struct Open {
+    Cursor ca, cb;
+    Term s, t;
+    uint32_t stage;
+  };
+  std::vector<Open> open;
+  int32_t r = 0;
+  bool returned = false;  // r is the result of the pair just closed
+  auto enter = [&](View x, View y) {
+    if (x.n == 0 && y.n == 0) {
+      r = Ord_compare(read_inner(x), read_inner(y));
+      returned = true;
+    } else {
+      open.push_back(Open{Cursor{x}, Cursor{y}, Term{}, Term{}, 0});
+    }
+  };
+  auto close = [&](int32_t result) {
+    r = result;
+    open.pop_back();
+    returned = true;
+  };
+  enter(a, b);
+  while (!open.empty()) {
+    const size_t top = open.size() - 1;
+    if (returned) {
+      returned = false;
+      if (r != 0) {  // the parts differ: so do the enclosing views
+        close(r);
+        continue;
+      }
+      open[top].stage++;
+    }
+    Open& o = open[top];
+    if (o.stage == 0) {
+      Term s{}, t{};
+      const bool hs = next_term(o.ca, s), ht = next_term(o.cb, t);
+      if (!hs || !ht) {
+        close(!hs ? (ht ? -1 : 0) : 1);
+        continue;
+      }
+      if ((s.plain && t.plain) || term_isI(s) != term_isI(t)) {
+        const int32_t c = term_compare(s, t, 0);  // no recursion into views here
+        if (c != 0) close(c);
+        continue;
+      }
+      o.s = s;
+      o.t = t;
+      enter(term_sub(s), term_sub(t));
+    } else if (o.stage == 1) {
+      enter(term_arg(o.s), term_arg(o.t));
+    } else {
+      const uint32_t cs = term_coef(o.s), ct = term_coef(o.t);
+      if (cs != ct) {
+        close(cs < ct ? -1 : 1);
+        continue;
+      }
+      o.stage = 0;
+    }
+  }
+  return r;
 }
 
 int view_istower(View v) {
