@@ -4,6 +4,7 @@
 // calc_parse.
 #include "calc/parse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -19,6 +20,8 @@
 #include "ordinal/markup.h"
 #include "ordinal/normal_form.h"
 #include "ordinal/veblen.h"
+
+uint32_t calc_group_stride = CALC_GROUP_STRIDE;
 
 namespace {
 
@@ -64,6 +67,9 @@ struct Parser {
   std::map<const OrdTerm*, uint32_t> normal_arrays;
   std::unordered_set<std::string> normal_terms;
   OrdCompareMemo compared;  // for the checks of normal form, over the whole text
+  // Groups read ahead, by the position after their opening bracket and the
+  // reading (see read_groups_ahead); null when the text is shallow.
+  struct Groups* groups = nullptr;
 
   char peek() const { return pos < len ? s[pos] : 0; }
   bool at_end() const { return pos >= len; }
@@ -587,6 +593,66 @@ struct Piece {
 };
 
 bool parse_sum(Parser& p, Piece& out, bool raw);
+
+// The sum read from one position inside a group (raw or not): how the reading
+// ended, kept so that the parse takes it as it would have read it. A group's
+// reading depends only on the text, its position, its nesting and raw: the
+// parser keeps no other state that changes what it reads.
+struct GroupRead {
+  bool ok = false;
+  Piece piece;
+  size_t end = 0;  // position after the sum
+  size_t err_at = 0;
+  std::string msg;
+};
+struct Groups {
+  std::map<size_t, GroupRead> read;  // by position * 2 + raw
+};
+
+// A group read ahead: the reading taken as if parsed here.
+bool replay_group(Parser& p, const GroupRead& g, Piece& out) {
+  if (!g.ok) return p.fail(g.err_at, g.msg);
+  out = g.piece;
+  p.pos = g.end;
+  return true;
+}
+
+// Reads ahead, deepest first, the groups opening at every calc_group_stride
+// levels (so that the parser's recursion goes at most that deep however deep
+// the text), both ways (raw or not: the text before the bracket decides which
+// the parse asks for); each reading meets the deeper ones already read.
+void read_groups_ahead(Parser& p, Groups* groups) {
+  std::vector<std::pair<uint32_t, size_t>> starts;  // (nesting inside, position after the bracket)
+  uint32_t d = 0;
+  for (size_t i = 0; i < p.len; i++) {
+    if (p.s[i] == '(' || p.s[i] == '{') {
+      if (++d % calc_group_stride == 0 && d <= CALC_MAX_DEPTH) starts.push_back({d, i + 1});
+    } else if ((p.s[i] == ')' || p.s[i] == '}') && d > 0) {
+      d--;
+    }
+  }
+  std::stable_sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, at] : starts) {
+    for (int raw = 0; raw < 2; raw++) {
+      p.groups = groups;
+      p.pos = at;
+      p.depth = depth;
+      p.failed = false;
+      GroupRead g;
+      g.ok = parse_sum(p, g.piece, raw != 0);
+      g.end = p.pos;
+      g.err_at = p.err_at;
+      g.msg = p.msg;
+      groups->read[at * 2 + size_t(raw)] = std::move(g);
+    }
+  }
+  p.pos = 0;
+  p.depth = 0;
+  p.failed = false;
+  p.err_at = 0;
+  p.msg.clear();
+}
+
 bool fail_unexpected(Parser& p) {
   char c = p.peek();
   if (c == '}') return p.fail(p.pos, "unbalanced braces: unexpected '}'");
@@ -967,6 +1033,10 @@ Ord sum_of(Parser& p, const std::vector<OrdTerm>& acc) {
 }
 
 bool parse_sum(Parser& p, Piece& out, bool raw) {
+  if (p.groups) {
+    auto g = p.groups->read.find(p.pos * 2 + size_t(raw));
+    if (g != p.groups->read.end()) return replay_group(p, g->second, out);
+  }
   if (!parse_term(p, out, raw)) return false;
   if (p.peek() != '+') return true;
   std::vector<Piece> pieces{out};
@@ -1046,6 +1116,8 @@ void parse_job(void* arg) {
   Parser p;
   p.s = j->text;
   p.len = j->len;
+  Groups groups;
+  if (calc_group_stride && nesting(j->text, j->len) > CALC_SMALL_STACK_LEVELS) read_groups_ahead(p, &groups);
   Piece top;
   CalcParse& r = *j->result;
   if (parse_sum(p, top, false) && !p.at_end()) fail_unexpected(p);

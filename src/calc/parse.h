@@ -28,6 +28,12 @@ struct CalcParse {
   char message[256] = {0};
 };
 
+// Texts nested deeper than 256 levels are read in groups ahead of the parse,
+// one every this many levels, so that the parser's recursion stays this deep
+// (the browser's native stack is about 1 MB); 0 reads no group ahead (tests).
+constexpr uint32_t CALC_GROUP_STRIDE = 64;
+extern uint32_t calc_group_stride;
+
 // Parses text[0..len). Deeply nested texts are parsed on a stack of their own,
 // so any caller's stack will do; the value is as deep as the text, and what
 // the caller does with it recursively needs a stack to match.

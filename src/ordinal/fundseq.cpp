@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/alloc.h"
 #include "core/memstack.h"
@@ -54,84 +55,115 @@ void wrap_in_sub(FundSeq* s) {
 
 }  // namespace
 
+// The expansion descends the last term's spine as deep as the ordinal: the
+// outer levels are kept here on the way down and wrap the innermost level's
+// elements on the way back, a loop on the native stack. Reused from call to
+// call: Ord_fundseq does not call itself.
+namespace {
+
+struct Wrap {
+  enum Kind : uint32_t { AFTER, ARG, SUB } kind;
+  Ord inner;   // AFTER: the array expanded one level down, owned by the sequence
+  Ord outer;   // AFTER: what goes before each element (released after); ARG: the subscript
+};
+std::vector<Wrap> fundseq_wraps;
+
+}  // namespace
+
 FundSeq Ord_fundseq(Ord alpha, uint32_t n) {
-  GrowArray_append(&ord_worklist, &alpha);
-  const OrdTerm& first = alpha.terms[0];
+  std::vector<Wrap>& wraps = fundseq_wraps;
+  const size_t base = wraps.size();
+  FundSeq s;
+  for (;;) {
+    GrowArray_append(&ord_worklist, &alpha);
+    const OrdTerm& first = alpha.terms[0];
 
-  // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
-  if (OrdTerm_isI(first)) {
-    FundSeq s = new_seq(n);
-    s.elems[0] = Ord_natural(1);
-    for (uint32_t i = 1; i < n; i++) s.elems[i] = Ord_oneterm(1, s.elems[i - 1], Ord{});
-    return s;
-  }
-
-  // (beta + gamma)[i] = beta + gamma[i].
-  if (alpha.count >= 2) {
-    Ord head = Ord_copyterms(Ord{alpha.count - 1, alpha.terms});
-    Ord last = Ord_copyterms(Ord{1, alpha.terms + alpha.count - 1});
-    FundSeq s = Ord_fundseq(last, n);
-    own(&s, last);
-    wrap_after(&s, head);
-    Ord_freetop(head);
-    return s;
-  }
-
-  const Ord nu = first.sub, beta = first.arg;
-  // (t.k)[i] = t.(k-1) + t[i].
-  if (first.coef >= 2) {
-    Ord l1 = Ord_oneterm(1, nu, beta);
-    Ord l0 = Ord_oneterm(first.coef - 1, nu, beta);
-    FundSeq s = Ord_fundseq(l1, n);
-    own(&s, l1);
-    wrap_after(&s, l0);
-    Ord_freetop(l0);
-    return s;
-  }
-
-  if (beta.count != 0) {
-    // psi_nu(beta' + 1)[i] = psi_nu(beta').i
-    if (Ord_issucc(beta)) {
-      FundSeq s = new_seq(n);
-      Ord p = Ord_pred(beta);
-      own(&s, p);
-      s.elems[0] = Ord{};
-      for (uint32_t i = 1; i < n; i++) s.elems[i] = Ord_oneterm(i, nu, p);
-      return s;
+    // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
+    if (OrdTerm_isI(first)) {
+      s = new_seq(n);
+      s.elems[0] = Ord_natural(1);
+      for (uint32_t i = 1; i < n; i++) s.elems[i] = Ord_oneterm(1, s.elems[i - 1], Ord{});
+      break;
     }
-    // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
-    FundSeq s = Ord_fundseq(beta, n);
-    wrap_in_arg(&s, nu);
-    return s;
-  }
 
-  // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
-  if (Ord_islimit(nu)) {
-    FundSeq s = Ord_fundseq(nu, n);
-    wrap_in_sub(&s);
-    return s;
-  }
+    // (beta + gamma)[i] = beta + gamma[i].
+    if (alpha.count >= 2) {
+      Ord head = Ord_copyterms(Ord{alpha.count - 1, alpha.terms});
+      Ord last = Ord_copyterms(Ord{1, alpha.terms + alpha.count - 1});
+      wraps.push_back(Wrap{Wrap::AFTER, last, head});
+      alpha = last;
+      continue;
+    }
 
-  // Omega_(mu+1): find the collapsing term E = psi_sigma(...) with sigma < mu+1
-  // that this Omega belongs to; its elements iterate x -> psi_mu(F[x]) from 0,
-  // F being the hole function of the part of the chain just below E.
-  const Ord* chain = GrowArray_items<Ord>(&ord_worklist);
-  int64_t j = int64_t(ord_worklist.count) - 1;
-  for (; j >= 0; j--) {
-    const Ord& e = chain[j];
-    if (e.count == 1 && e.terms[0].coef == 1 && Ord_compare(e.terms[0].sub, nu) < 0) break;
+    const Ord nu = first.sub, beta = first.arg;
+    // (t.k)[i] = t.(k-1) + t[i].
+    if (first.coef >= 2) {
+      Ord l1 = Ord_oneterm(1, nu, beta);
+      Ord l0 = Ord_oneterm(first.coef - 1, nu, beta);
+      wraps.push_back(Wrap{Wrap::AFTER, l1, l0});
+      alpha = l1;
+      continue;
+    }
+
+    if (beta.count != 0) {
+      // psi_nu(beta' + 1)[i] = psi_nu(beta').i
+      if (Ord_issucc(beta)) {
+        s = new_seq(n);
+        Ord p = Ord_pred(beta);
+        own(&s, p);
+        s.elems[0] = Ord{};
+        for (uint32_t i = 1; i < n; i++) s.elems[i] = Ord_oneterm(i, nu, p);
+        break;
+      }
+      // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
+      wraps.push_back(Wrap{Wrap::ARG, Ord{}, nu});
+      alpha = beta;
+      continue;
+    }
+
+    // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
+    if (Ord_islimit(nu)) {
+      wraps.push_back(Wrap{Wrap::SUB, Ord{}, Ord{}});
+      alpha = nu;
+      continue;
+    }
+
+    // Omega_(mu+1): find the collapsing term E = psi_sigma(...) with sigma < mu+1
+    // that this Omega belongs to; its elements iterate x -> psi_mu(F[x]) from 0,
+    // F being the hole function of the part of the chain just below E.
+    const Ord* chain = GrowArray_items<Ord>(&ord_worklist);
+    int64_t j = int64_t(ord_worklist.count) - 1;
+    for (; j >= 0; j--) {
+      const Ord& e = chain[j];
+      if (e.count == 1 && e.terms[0].coef == 1 && Ord_compare(e.terms[0].sub, nu) < 0) break;
+    }
+    Ord f = Ord_makeimpredfn(chain[j + 1]);
+    Ord p = Ord_pred(nu);
+    s = new_seq(n);
+    own(&s, p);
+    s.elems[0] = Ord{};
+    for (uint32_t i = 1; i < n; i++) {
+      Ord g = Ord_subst(f, s.elems[i - 1], &s.owned);
+      own(&s, g);
+      s.elems[i] = Ord_oneterm(1, p, g);
+    }
+    Ord_free(f);
+    break;
   }
-  Ord f = Ord_makeimpredfn(chain[j + 1]);
-  Ord p = Ord_pred(nu);
-  FundSeq s = new_seq(n);
-  own(&s, p);
-  s.elems[0] = Ord{};
-  for (uint32_t i = 1; i < n; i++) {
-    Ord g = Ord_subst(f, s.elems[i - 1], &s.owned);
-    own(&s, g);
-    s.elems[i] = Ord_oneterm(1, p, g);
+  // The outer levels, innermost first.
+  while (wraps.size() > base) {
+    const Wrap w = wraps.back();
+    wraps.pop_back();
+    if (w.kind == Wrap::AFTER) {
+      own(&s, w.inner);
+      wrap_after(&s, w.outer);
+      Ord_freetop(w.outer);
+    } else if (w.kind == Wrap::ARG) {
+      wrap_in_arg(&s, w.outer);
+    } else {
+      wrap_in_sub(&s);
+    }
   }
-  Ord_free(f);
   return s;
 }
 

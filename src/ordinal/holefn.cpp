@@ -22,48 +22,66 @@ const int32_t ORD_MAKEIMPREDFN_LINE = 379;
 
 }  // namespace
 
+// Both walk down the spine of their first argument, as deep as it, in a loop
+// that builds each level's array and points the level above at it.
 Ord Ord_holefn_shared(Ord a) {
-  const OrdTerm& t = Ord_last(a);
-  const uint32_t before = a.count - 1;
-  Ord res = MemStack_alloc(a.count + (t.coef > 1 ? 1 : 0));
-  if (before) std::memcpy(res.terms, a.terms, sizeof(OrdTerm) * before);
-  uint32_t at = before;
-  if (t.coef > 1) res.terms[at++] = OrdTerm{t.coef - 1, t.sub, t.arg};
-  OrdTerm& last = res.terms[at];
-  if (t.arg.count != 0) {
-    if (Ord_issucc(t.arg)) {
-      report_inner(ORD_REPORT_SOURCE, ORD_MAKEIMPREDFN_LINE, REPORT_FATAL,
-                   "Successor ordinal argument given to Ord_makeimpredfn", 0);
+  Ord result{};
+  Ord* into = &result;
+  for (;;) {
+    const OrdTerm& t = Ord_last(a);
+    const uint32_t before = a.count - 1;
+    Ord res = MemStack_alloc(a.count + (t.coef > 1 ? 1 : 0));
+    *into = res;
+    if (before) std::memcpy(res.terms, a.terms, sizeof(OrdTerm) * before);
+    uint32_t at = before;
+    if (t.coef > 1) res.terms[at++] = OrdTerm{t.coef - 1, t.sub, t.arg};
+    OrdTerm& last = res.terms[at];
+    if (t.arg.count != 0) {
+      if (Ord_issucc(t.arg)) {
+        report_inner(ORD_REPORT_SOURCE, ORD_MAKEIMPREDFN_LINE, REPORT_FATAL,
+                     "Successor ordinal argument given to Ord_makeimpredfn", 0);
+      }
+      // psi_nu(beta) with beta a limit: the hole lies inside beta.
+      last = OrdTerm{1, t.sub, Ord{}};
+      into = &last.arg;
+      a = t.arg;
+    } else if (Ord_islimit(t.sub)) {
+      // Omega_nu with nu a limit: the hole lies inside the subscript.
+      last = OrdTerm{1, Ord{}, Ord{}};
+      into = &last.sub;
+      a = t.sub;
+    } else {
+      // Omega_(mu+1), or the finite term 1.
+      last = OrdTerm{ORD_HOLE, Ord{}, Ord{}};
+      return result;
     }
-    // psi_nu(beta) with beta a limit: the hole lies inside beta.
-    last = OrdTerm{1, t.sub, Ord_holefn_shared(t.arg)};
-  } else if (Ord_islimit(t.sub)) {
-    // Omega_nu with nu a limit: the hole lies inside the subscript.
-    last = OrdTerm{1, Ord_holefn_shared(t.sub), Ord{}};
-  } else {
-    // Omega_(mu+1), or the finite term 1.
-    last = OrdTerm{ORD_HOLE, Ord{}, Ord{}};
   }
-  return res;
 }
 
 Ord Ord_fill_shared(Ord f, Ord g) {
-  if (f.count == 0) return Ord{};
-  const OrdTerm& t = Ord_last(f);
-  if (t.coef == ORD_HOLE) {
-    // The hole is the last term: g's terms take its place.
-    Ord head{f.count - 1, f.terms};
-    return concat(head, g);
+  Ord result{};
+  Ord* into = &result;
+  for (;;) {
+    if (f.count == 0) return *into = Ord{}, result;
+    const OrdTerm& t = Ord_last(f);
+    if (t.coef == ORD_HOLE) {
+      // The hole is the last term: g's terms take its place.
+      Ord head{f.count - 1, f.terms};
+      *into = concat(head, g);
+      return result;
+    }
+    Ord res = MemStack_alloc(f.count);
+    *into = res;
+    std::memcpy(res.terms, f.terms, sizeof(OrdTerm) * f.count);
+    OrdTerm& last = res.terms[f.count - 1];
+    // A hole function's last term holds the hole in its argument, or in its
+    // subscript when the argument is 0.
+    if (t.arg.count != 0) {
+      into = &last.arg;
+      f = t.arg;
+    } else {
+      into = &last.sub;
+      f = t.sub;
+    }
   }
-  Ord res = MemStack_alloc(f.count);
-  std::memcpy(res.terms, f.terms, sizeof(OrdTerm) * f.count);
-  OrdTerm& last = res.terms[f.count - 1];
-  // A hole function's last term holds the hole in its argument, or in its
-  // subscript when the argument is 0.
-  if (t.arg.count != 0) {
-    last.arg = Ord_fill_shared(t.arg, g);
-  } else {
-    last.sub = Ord_fill_shared(t.sub, g);
-  }
-  return res;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/alloc.h"
 #include "core/memstack.h"
@@ -16,13 +17,24 @@
 #include "text/markup_text.h"
 
 const uint32_t ORD_DEFAULT_ROW[ROW_FLAGS] = {1, 1, 1, 1, 1, 1, 0};
+uint32_t markup_native_levels = MARKUP_NATIVE_LEVELS;
 char display_scratch[DISPLAY_SCRATCH_SIZE];
 
 namespace {
 
 // ---- text buffer ---------------------------------------------------------
 
+// An ordinal met markup_native_levels deep: its text is written after the
+// text around it and spliced in at `at` (see write_text).
+struct Later {
+  size_t at;
+  Ord a;
+  bool owned;  // a's array is a copy of its own (not a repeat of an earlier one's)
+};
+
 struct TextOut {
+  uint32_t level = 0;              // open text_of calls
+  std::vector<Later>* later = nullptr;
   std::string s;
   size_t limit;
   bool over = false;
@@ -197,11 +209,25 @@ void term_text(TextOut& o, Ord nu, Ord beta) {
 
 // ---- Ord_markup ------------------------------------------------------------
 
+void terms_text(TextOut& o, Ord a);
+
 void text_of(TextOut& o, Ord a) {
   if (a.count == 0) {
     o.put("0");
     return;
   }
+  if (o.level >= markup_native_levels && o.later) {
+    // Only a's own array may be a writer's temporary: the arrays below it
+    // belong to the ordinal written (the writer builds top arrays only).
+    if (!o.over) o.later->push_back(Later{o.s.size(), Ord_copyterms(a), true});
+    return;
+  }
+  o.level++;
+  terms_text(o, a);
+  o.level--;
+}
+
+void terms_text(TextOut& o, Ord a) {
   for (uint32_t i = 0; i < a.count && !o.over; i++) {
     const OrdTerm& t = a.terms[i];
     if (i) o.put("+");
@@ -218,7 +244,9 @@ void text_of(TextOut& o, Ord a) {
       continue;
     }
     size_t start = o.s.size();
+    const size_t later_from = o.later ? o.later->size() : 0;
     term_text(o, t.sub, t.arg);
+    const size_t later_to = o.later ? o.later->size() : 0;
     if (t.coef == 1) continue;
     if (o.on(ROW_MULTIPLE)) {
       o.put(".");
@@ -235,9 +263,64 @@ void text_of(TextOut& o, Ord a) {
         o.over = true;
         break;
       }
+      for (size_t e = later_from; e < later_to; e++) {
+        const Later l = (*o.later)[e];
+        o.later->push_back(Later{l.at - start + o.s.size(), l.a, false});
+      }
       o.s.append(o.s, start, len);
     }
   }
+}
+
+// s with the texts of the ordinals in later spliced in, each written the same
+// way (its own deep parts later still): the recursion here goes one level per
+// markup_native_levels levels of the ordinal. Past limit bytes o.over is set,
+// and with keep_prefix o.s keeps the first limit bytes.
+void splice(TextOut& o, std::vector<Later>& later) {
+  std::string s;
+  s.swap(o.s);
+  size_t from = 0;
+  bool over = o.over;
+  o.over = false;
+  for (Later& l : later) {
+    if (o.s.size() + (l.at - from) > o.limit) break;
+    o.s.append(s, from, l.at - from);
+    from = l.at;
+    TextOut sub;
+    sub.limit = o.limit - o.s.size();
+    sub.keep_prefix = o.keep_prefix;
+    sub.row = o.row;
+    std::vector<Later> deeper;
+    sub.later = &deeper;
+    text_of(sub, l.a);
+    if (!deeper.empty()) splice(sub, deeper);
+    o.s += sub.s;
+    if (sub.over) {
+      o.over = true;
+      break;
+    }
+  }
+  if (!o.over) {
+    if (o.s.size() + (s.size() - from) > o.limit) {
+      if (o.keep_prefix) o.s.append(s, from, o.limit - o.s.size());
+      o.over = true;
+    } else {
+      o.s.append(s, from, s.size() - from);
+      o.over = over;
+    }
+  }
+  for (Later& l : later) {
+    if (l.owned) Ord_freetop(l.a);
+  }
+}
+
+// text_of, with whatever lies markup_native_levels deep written afterwards.
+void write_text(TextOut& o, Ord a) {
+  std::vector<Later> later;
+  o.later = &later;
+  text_of(o, a);
+  if (!later.empty()) splice(o, later);
+  o.later = nullptr;
 }
 
 char* heap_copy(const char* s, size_t n) {
@@ -253,7 +336,7 @@ char* Ord_markup_bounded(Ord a, const uint32_t* row, size_t limit, size_t* lengt
   TextOut o;
   o.limit = limit;
   o.row = row;
-  text_of(o, a);
+  write_text(o, a);
   if (o.over) return nullptr;
   if (length) *length = o.s.size();
   return heap_copy(o.s.data(), o.s.size());
@@ -266,7 +349,7 @@ char* Ord_markup_prefix(Ord a, const uint32_t* row, size_t limit, size_t* length
   o.limit = limit;
   o.row = row;
   o.keep_prefix = true;
-  text_of(o, a);
+  write_text(o, a);
   if (length) *length = o.s.size();
   *cut = o.over;
   return heap_copy(o.s.data(), o.s.size());

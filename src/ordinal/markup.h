@@ -30,6 +30,13 @@ constexpr size_t DISPLAY_MAX_PLAIN = 9999;
 constexpr size_t DISPLAY_SCRATCH_SIZE = DISPLAY_MAX_PLAIN * 13 / 2 + 8;
 extern char display_scratch[DISPLAY_SCRATCH_SIZE];
 
+// The writer recurses this many levels of an ordinal deep on the native stack;
+// deeper parts are written afterwards and spliced in, a level of recursion
+// per this many levels (the browser's native stack is about 1 MB).
+constexpr uint32_t MARKUP_NATIVE_LEVELS = 96;
+// MARKUP_NATIVE_LEVELS; a test sets 1 to splice from the first level on.
+extern uint32_t markup_native_levels;
+
 // The plain text of a under row, a new heap block (free()).
 char* Ord_markup(Ord a, const uint32_t* row);
 // As Ord_markup, but null (and nothing kept) once the text would pass limit

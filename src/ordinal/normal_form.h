@@ -38,6 +38,11 @@ struct OrdCompareMemo {
 // element of G_nu(alpha) that is not below alpha. psi_0(I) is in normal form.
 // With a memo, comparisons already made (by any earlier check with it) are not made again.
 int Ord_psi_isnormal(Ord nu, Ord alpha, Ord* offender, OrdCompareMemo* memo = nullptr);
+// Ord_psi_isnormal walks G_nu(alpha) recursively this many levels deep and
+// on an explicit stack in heap memory below (the browser's native stack is
+// about 1 MB); a test sets 0 to take the explicit stack from the start.
+constexpr uint32_t NORMAL_WALK_NATIVE_LEVELS = 96;
+extern uint32_t normal_walk_native_levels;
 
 // Where a value fails: the term (within its sum) and what is wrong with it.
 struct OrdNormalFault {

@@ -28,6 +28,14 @@ constexpr uint32_t ORD_I = 0xFFFFFFFFu;
 
 // ---- comparison, copies and release ----------------------------------------
 
+// Comparison, copy and release recurse on the native stack down to this many
+// levels and go on with explicit stacks in heap memory below: the browser runs
+// wasm on a native stack of about 1 MB, and ordinals nest 20,000 levels deep.
+constexpr uint32_t ORD_NATIVE_LEVELS = 128;
+// ORD_NATIVE_LEVELS, also for Ord_subst; a test sets 0 to take the explicit
+// stacks everywhere.
+extern uint32_t ord_native_levels;
+
 // Three-way comparison, -1, 0 or 1, in the order of the ordinals. The term I
 // (coefficient ORD_I with a non-empty subscript) is above every other term:
 // its subscript as a natural number would otherwise put it below Omega_omega.

@@ -8,6 +8,8 @@
 #include "ordinal/category.h"
 #include "ordinal/holefn.h"
 
+uint32_t ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+
 namespace {
 
 uint64_t frame_serial = 0;
@@ -170,9 +172,9 @@ Term last_term(View v) {
   return last;
 }
 
-int32_t view_compare(View a, View b);
+int32_t view_compare(View a, View b, uint32_t level = 0);
 
-int32_t term_compare(const Term& s, const Term& t) {
+int32_t term_compare(const Term& s, const Term& t, uint32_t level) {
   if (s.plain && t.plain) {
     if (s.plain == t.plain) return 0;
     int32_t r = Ord_compareterm(*s.plain, *t.plain);
@@ -181,26 +183,95 @@ int32_t term_compare(const Term& s, const Term& t) {
   }
   int si = term_isI(s), ti = term_isI(t);
   if (si != ti) return si ? 1 : -1;
-  int32_t r = view_compare(term_sub(s), term_sub(t));
+  int32_t r = view_compare(term_sub(s), term_sub(t), level + 1);
   if (r != 0) return r;
-  r = view_compare(term_arg(s), term_arg(t));
+  r = view_compare(term_arg(s), term_arg(t), level + 1);
   if (r != 0) return r;
   uint32_t cs = term_coef(s), ct = term_coef(t);
   return cs == ct ? 0 : (cs < ct ? -1 : 1);
 }
 
+int32_t view_compare_deep(View a, View b);
+
 // Ord_compare of the two ordinals the views stand for.
-int32_t view_compare(View a, View b) {
+int32_t view_compare(View a, View b, uint32_t level) {
   if (a.n == 0 && b.n == 0) return Ord_compare(read_inner(a), read_inner(b));
+  if (level >= ordval_native_levels) return view_compare_deep(a, b);
   Cursor ca{a}, cb{b};
   for (;;) {
     Term s{}, t{};
     bool hs = next_term(ca, s), ht = next_term(cb, t);
     if (!hs) return ht ? -1 : 0;
     if (!ht) return 1;
-    int32_t r = term_compare(s, t);
+    int32_t r = term_compare(s, t, level);
     if (r != 0) return r;
   }
+}
+
+// view_compare on an explicit stack: per open pair of views their cursors and
+// current terms, whose subscripts (stage 0), arguments (1) or coefficients (2)
+// are compared next.
+int32_t view_compare_deep(View a, View b) {
+  struct Open {
+    Cursor ca, cb;
+    Term s, t;
+    uint32_t stage;
+  };
+  std::vector<Open> open;
+  int32_t r = 0;
+  bool returned = false;  // r is the result of the pair just closed
+  auto enter = [&](View x, View y) {
+    if (x.n == 0 && y.n == 0) {
+      r = Ord_compare(read_inner(x), read_inner(y));
+      returned = true;
+    } else {
+      open.push_back(Open{Cursor{x}, Cursor{y}, Term{}, Term{}, 0});
+    }
+  };
+  auto close = [&](int32_t result) {
+    r = result;
+    open.pop_back();
+    returned = true;
+  };
+  enter(a, b);
+  while (!open.empty()) {
+    const size_t top = open.size() - 1;
+    if (returned) {
+      returned = false;
+      if (r != 0) {  // the parts differ: so do the enclosing views
+        close(r);
+        continue;
+      }
+      open[top].stage++;
+    }
+    Open& o = open[top];
+    if (o.stage == 0) {
+      Term s{}, t{};
+      const bool hs = next_term(o.ca, s), ht = next_term(o.cb, t);
+      if (!hs || !ht) {
+        close(!hs ? (ht ? -1 : 0) : 1);
+        continue;
+      }
+      if ((s.plain && t.plain) || term_isI(s) != term_isI(t)) {
+        const int32_t c = term_compare(s, t, 0);  // no recursion into views here
+        if (c != 0) close(c);
+        continue;
+      }
+      o.s = s;
+      o.t = t;
+      enter(term_sub(s), term_sub(t));
+    } else if (o.stage == 1) {
+      enter(term_arg(o.s), term_arg(o.t));
+    } else {
+      const uint32_t cs = term_coef(o.s), ct = term_coef(o.t);
+      if (cs != ct) {
+        close(cs < ct ? -1 : 1);
+        continue;
+      }
+      o.stage = 0;
+    }
+  }
+  return r;
 }
 
 int view_istower(View v) {
@@ -309,70 +380,82 @@ void hole_steps(Ord f, OrdValSeq* st) {
 }
 
 // Finds where alpha's expansion ends and fills st (but for length and last).
+// The levels of the spine are taken in a loop, as deep as alpha.
 void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
-  levels.push_back(alpha);
-  const OrdTerm& first = alpha.terms[0];
-  st->ctx = ctx;
+  for (;;) {
+    levels.push_back(alpha);
+    const OrdTerm& first = alpha.terms[0];
+    st->ctx = ctx;
 
-  // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
-  if (OrdTerm_isI(first)) {
-    st->kind = ORDSEQ_I;
-    return;
-  }
-  // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
-  if (alpha.count >= 2) {
-    const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
-    return expand(base, f, Ord{1, alpha.terms + alpha.count - 1}, st);
-  }
-  const Ord nu = first.sub, beta = first.arg;
-  // (t.k)[i] = t.(k-1) + t[i].
-  if (first.coef >= 2) {
-    const OrdFrame* f = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
-    return expand(base, f, Ord_oneterm(1, nu, beta), st);
-  }
-  if (beta.count != 0) {
-    // psi_nu(beta' + 1)[i] = psi_nu(beta').i
-    if (Ord_issucc(beta)) {
-      st->kind = ORDSEQ_SUCC;
-      st->nu = nu;
-      st->p = Ord_pred(beta);
+    // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
+    if (OrdTerm_isI(first)) {
+      st->kind = ORDSEQ_I;
       return;
     }
-    // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
-    return expand(base, new_frame(ctx, FRAME_ARG, nu), beta, st);
-  }
-  // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
-  if (Ord_islimit(nu)) return expand(base, new_frame(ctx, FRAME_SUB, Ord{}), nu, st);
+    // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
+    if (alpha.count >= 2) {
+      ctx = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
+      alpha = Ord{1, alpha.terms + alpha.count - 1};
+      continue;
+    }
+    const Ord nu = first.sub, beta = first.arg;
+    // (t.k)[i] = t.(k-1) + t[i].
+    if (first.coef >= 2) {
+      ctx = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
+      alpha = Ord_oneterm(1, nu, beta);
+      continue;
+    }
+    if (beta.count != 0) {
+      // psi_nu(beta' + 1)[i] = psi_nu(beta').i
+      if (Ord_issucc(beta)) {
+        st->kind = ORDSEQ_SUCC;
+        st->nu = nu;
+        st->p = Ord_pred(beta);
+        return;
+      }
+      // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
+      ctx = new_frame(ctx, FRAME_ARG, nu);
+      alpha = beta;
+      continue;
+    }
+    // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
+    if (Ord_islimit(nu)) {
+      ctx = new_frame(ctx, FRAME_SUB, Ord{});
+      alpha = nu;
+      continue;
+    }
 
-  // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
-  // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
-  // function of the part of the chain just below E. E is looked for in the
-  // inner part first, then in the frames around it.
-  st->kind = ORDSEQ_HOLE;
-  st->p = Ord_pred(nu);
-  int64_t j = int64_t(levels.size()) - 1;
-  for (; j >= 0; j--) {
-    const Ord& c = levels[size_t(j)];
-    if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
-  }
-  if (j >= 0) {
-    hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
+    // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
+    // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
+    // function of the part of the chain just below E. E is looked for in the
+    // inner part first, then in the frames around it.
+    st->kind = ORDSEQ_HOLE;
+    st->p = Ord_pred(nu);
+    int64_t j = int64_t(levels.size()) - 1;
+    for (; j >= 0; j--) {
+      const Ord& c = levels[size_t(j)];
+      if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
+    }
+    if (j >= 0) {
+      hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
+      return;
+    }
+    // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
+    // level is psi_part(...); a SUB level is Omega_x with x the level below.
+    const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
+    const OrdFrame* g = base;
+    for (; g; g = g->up) {
+      if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
+      if (g->kind == FRAME_SUB) {
+        if (!td) td = top_down(expansion_paths, base);
+        const View x{td + g->depth, base->depth - g->depth, levels[0]};
+        if (view_compare(x, plain_view(nu)) < 0) break;
+      }
+    }
+    // F: the frames from base out to E around the hole function of the inner part.
+    hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
     return;
   }
-  // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
-  // level is psi_part(...); a SUB level is Omega_x with x the level below.
-  const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
-  const OrdFrame* g = base;
-  for (; g; g = g->up) {
-    if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
-    if (g->kind == FRAME_SUB) {
-      if (!td) td = top_down(expansion_paths, base);
-      const View x{td + g->depth, base->depth - g->depth, levels[0]};
-      if (view_compare(x, plain_view(nu)) < 0) break;
-    }
-  }
-  // F: the frames from base out to E around the hole function of the inner part.
-  hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
 }
 
 // Element i's inner part from element i-1's (prev; unused for i = 0).

@@ -24,6 +24,12 @@ enum : uint32_t {
 // down to it (and from the whole chain only where that does not decide).
 constexpr uint32_t ORDFRAME_ANCHOR_DEPTH = 24;
 
+// Comparisons of values recurse this many levels on the native stack and go
+// on with an explicit stack in heap memory below (the browser's native stack
+// is about 1 MB); a test sets 0 to take the explicit stack from the start.
+constexpr uint32_t ORDVAL_NATIVE_LEVELS = 64;
+extern uint32_t ordval_native_levels;
+
 struct OrdFrame {
   const OrdFrame* up;      // the enclosing frame; null for the outermost
   uint32_t depth;          // 1 for the outermost

@@ -28,50 +28,73 @@ LongReal copy(LongReal a) {
 // Descends the interval [lo, hi] = [lower, upper]; *x receives a new LongReal.
 // Given wall, a piece that lies SEGMENT_MAX_PASSES or more cuts into its
 // interval is past the plotter's counting wall: not located, *wall set.
+// A loop, one level per pass, as deep as the target: each level's sequence
+// and cut points stay in a list (the next level stands on them) until the end.
 int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t firstrun, uint32_t depth,
             LongReal* x, bool* wall) {
-  if (Ord_compare(target, lower) == 0) return *x = copy(lo), 1;
-  if (Ord_compare(target, upper) == 0) return *x = copy(hi), 1;
-  if (depth == 0 || upper.count == 0 || Ord_issucc(upper)) return 0;
-  // Enough elements to pass the target: grow the request until one is >= it.
-  uint32_t t = 8;
-  FundSeq s = segment_fetch(upper, t);
-  for (;;) {
-    if (Ord_compare(s.elems[t - 1], target) >= 0) break;
-    if (wall && t > 2 * SEGMENT_MAX_PASSES) {
+  struct Level {
+    FundSeq s;
+    std::vector<LongReal> c;
+  };
+  std::vector<Level> levels;
+  int ok = 0;
+  for (;; depth--) {
+    if (Ord_compare(target, lower) == 0) {
+      *x = copy(lo), ok = 1;
+      break;
+    }
+    if (Ord_compare(target, upper) == 0) {
+      *x = copy(hi), ok = 1;
+      break;
+    }
+    if (depth == 0 || upper.count == 0 || Ord_issucc(upper)) break;
+    // Enough elements to pass the target: grow the request until one is >= it.
+    uint32_t t = 8;
+    FundSeq s = segment_fetch(upper, t);
+    bool past_wall = false;
+    for (;;) {
+      if (Ord_compare(s.elems[t - 1], target) >= 0) break;
+      if (wall && t > 2 * SEGMENT_MAX_PASSES) {
+        past_wall = true;
+        break;
+      }
+      FundSeq_free(s);
+      t *= 2;
+      s = segment_fetch(upper, t);
+    }
+    uint32_t i = 0, j = 0;
+    if (!past_wall) {
+      while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
+      while (Ord_compare(s.elems[i + j], target) < 0) j++;
+      past_wall = wall && j >= SEGMENT_MAX_PASSES;
+    }
+    if (past_wall) {
       *wall = true;
       FundSeq_free(s);
-      return 0;
+      break;
     }
-    FundSeq_free(s);
-    t *= 2;
-    s = segment_fetch(upper, t);
-  }
-  uint32_t i = 0;
-  while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
-  uint32_t j = 0;
-  while (Ord_compare(s.elems[i + j], target) < 0) j++;
-  if (wall && j >= SEGMENT_MAX_PASSES) {
-    *wall = true;
-    FundSeq_free(s);
-    return 0;
-  }
-  // Cut points c(0) = lo, c(1) as segment's first cut, c(k+1) = next cut of c(k).
-  const double w = 2.0 / (int32_t(firstrun) + 2);
-  std::vector<LongReal> c{lo};
-  for (uint32_t k = 0; k <= j; k++) {
-    if (k == 0) {
-      const double f = Ord_issucc(s.elems[i]) ? CUT_FAR : CUT_FAR * w;
-      c.push_back(LongReal_lincomb(hi, lo, 1.0 - f, f));
-    } else {
-      c.push_back(LongReal_lincomb(hi, c[k], CUT_NEAR, CUT_FAR));
+    // Cut points c(0) = lo, c(1) as segment's first cut, c(k+1) = next cut of c(k).
+    const double w = 2.0 / (int32_t(firstrun) + 2);
+    std::vector<LongReal> c{lo};
+    for (uint32_t k = 0; k <= j; k++) {
+      if (k == 0) {
+        const double f = Ord_issucc(s.elems[i]) ? CUT_FAR : CUT_FAR * w;
+        c.push_back(LongReal_lincomb(hi, lo, 1.0 - f, f));
+      } else {
+        c.push_back(LongReal_lincomb(hi, c[k], CUT_NEAR, CUT_FAR));
+      }
     }
+    lower = j == 0 ? lower : s.elems[i + j - 1];
+    upper = s.elems[i + j];
+    lo = c[j];
+    hi = c[j + 1];
+    firstrun = j == 0 ? firstrun + 1 : 0;
+    levels.push_back(Level{s, std::move(c)});
   }
-  Ord piece_lower = j == 0 ? lower : s.elems[i + j - 1];
-  int ok =
-      descend(target, piece_lower, s.elems[i + j], c[j], c[j + 1], j == 0 ? firstrun + 1 : 0, depth - 1, x, wall);
-  for (size_t k = 1; k < c.size(); k++) LongReal_free(c[k]);
-  FundSeq_free(s);
+  for (size_t l = levels.size(); l-- > 0;) {
+    for (size_t k = 1; k < levels[l].c.size(); k++) LongReal_free(levels[l].c[k]);
+    FundSeq_free(levels[l].s);
+  }
   return ok;
 }
 

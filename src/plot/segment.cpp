@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/alloc.h"
@@ -168,37 +169,56 @@ Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
 LeafMemo zero_memo, top_memo;  // the lower ends 0 and psi_0(I) of the whole line
 uint64_t cache_generation = 1;
 
+// The cache's tree is as deep as the view: both walks below keep their nodes
+// to visit in heap memory, not on the native stack.
 void node_free(CacheNode* node) {
-  if (!node) return;
   // Children share the parent's frames and arrays: they go first.
-  for (uint32_t k = node->child_lo; k < node->child_hi; k++) node_free(node->child[k]);
-  // The frames and term arrays live in the region: only the element block goes one by one.
-  valseq_free(node->seq);
-  TermRegion_release(&node->region);
-  for (LeafMemo& m : node->memo) memo_clear(&m);
-  delete node;
+  std::vector<std::pair<CacheNode*, bool>> todo{{node, false}};  // (node, children already queued)
+  while (!todo.empty()) {
+    auto [n, queued] = todo.back();
+    if (!n) {
+      todo.pop_back();
+      continue;
+    }
+    if (!queued) {
+      todo.back().second = true;
+      for (uint32_t k = n->child_lo; k < n->child_hi; k++) todo.push_back({n->child[k], false});
+      continue;
+    }
+    todo.pop_back();
+    // The frames and term arrays live in the region: only the element block goes one by one.
+    valseq_free(n->seq);
+    TermRegion_release(&n->region);
+    for (LeafMemo& m : n->memo) memo_clear(&m);
+    delete n;
+  }
 }
 
 // Frees the children that the generation `keep` did not visit. Only the
 // range that holds children is looked at: a node near the view's far end has
 // thousands of elements and a few children.
-void node_sweep(CacheNode* node, uint64_t keep) {
-  uint32_t lo = node->child_hi, hi = node->child_lo;
-  for (uint32_t k = node->child_lo; k < node->child_hi; k++) {
-    CacheNode*& c = node->child[k];
-    if (!c) continue;
-    if (c->stamp != keep) {
-      node_free(c);
-      c = nullptr;
-      continue;
+void node_sweep(CacheNode* root, uint64_t keep) {
+  std::vector<CacheNode*> todo{root};
+  while (!todo.empty()) {
+    CacheNode* node = todo.back();
+    todo.pop_back();
+    uint32_t lo = node->child_hi, hi = node->child_lo;
+    for (uint32_t k = node->child_lo; k < node->child_hi; k++) {
+      CacheNode*& c = node->child[k];
+      if (!c) continue;
+      if (c->stamp != keep) {
+        node_free(c);
+        c = nullptr;
+        continue;
+      }
+      todo.push_back(c);
+      if (k < lo) lo = k;
+      hi = k + 1;
     }
-    node_sweep(c, keep);
-    if (k < lo) lo = k;
-    hi = k + 1;
+    if (lo >= hi) lo = hi = 0;
+    node->child_lo = lo;
+    node->child_hi = hi;
   }
-  if (lo >= hi) lo = hi = 0;
-  node->child_lo = lo;
-  node->child_hi = hi;
 }
 
 // The first n elements of upper with every frame and term array in the
@@ -518,9 +538,35 @@ void plain_free(ValSeq& s, TermRegion* region) {
   if (region) TermRegion_release(region);
 }
 
-// memo: what is kept of seg.lower, or null without the cache.
-void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo) {
-  if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return;
+// An interval being expanded: what its pieces need from it, and what is
+// released when the last one is done. The recursion into the pieces runs on
+// a list of these in heap memory, as deep as the view: the native stack (the
+// browser's is about 1 MB) holds one interval at a time.
+struct Open {
+  uint32_t firstrun;
+  Segment seg;
+  CacheNode* node;
+  LeafMemo* memo;
+  LongReal stop;
+  std::size_t base;  // the interval's cut points in cut_points from here
+  uint32_t t, i, j;  // elements fetched, skipped, next piece
+  ValSeq s;
+  TermRegion region;  // a plain run's term arrays of this interval
+};
+
+// A piece to plot: the arguments of a call of the recursion.
+struct Piece {
+  uint32_t firstrun;
+  Segment seg;
+  CacheNode* node;
+  LeafMemo* memo;
+};
+
+// memo: what is kept of seg.lower, or null without the cache. Plots the
+// interval if it is a leaf (or culls it) and returns false; else fills o for
+// its pieces and returns true.
+bool open_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo, Open* o) {
+  if (LongReal_led(seg.hi, seg.left) || LongReal_gtd(seg.lo, seg.right)) return false;
   recordwidth(seg);
 
   LongReal d = LongReal_lincomb(seg.hi, seg.lo, 1.0, -1.0);
@@ -528,11 +574,11 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   LongReal_free(d);
   if (narrow) {
     leaf(callback, seg, memo);
-    return;
+    return false;
   }
   if (depth_limit >= 0 && depth_limit <= segment_depth) {
     leaf(callback, seg, memo);
-    return;
+    return false;
   }
 
   segment_depth++;
@@ -540,7 +586,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
   if (OrdVal_iszero(seg.vupper) || OrdVal_issucc(seg.vupper)) {
     leaf(callback, seg, memo);
     segment_depth--;
-    return;
+    return false;
   }
   // A frame that has spent its time on first expansions leaves the rest for
   // the next: the interval is a leaf until then.
@@ -549,7 +595,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     segment_deferred_count++;
     leaf(callback, seg, memo);
     segment_depth--;
-    return;
+    return false;
   }
 
   const double w = 2.0 / (int32_t(firstrun) + 2);
@@ -626,7 +672,7 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     if (!node) plain_free(s, &region);
     leaf(callback, seg, memo);
     segment_depth--;
-    return;
+    return false;
   }
   // c(0) = lo, c(1) = the first cut, c(j+1) = next_cut(c(j)). When the first cut
   // is the counting pass's p(1) (same coefficients to four decimals), every c(j)
@@ -636,24 +682,50 @@ void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, Cach
     drop_cuts(base);
     cut_points.push_back(LongReal_lincomb(seg.hi, seg.lo, near, far));
   }
-  // The tested point lags like the count's: c(0), c(0), c(1), ...
-  for (uint32_t j = 0;; j++) {
-    LongReal tested = cut_at(base, j < 2 ? 0 : j - 1, seg.lo, seg.hi);
-    if (!LongReal_lt(tested, stop) || !LongReal_ltd(tested, seg.right) || i + j >= t) break;
-    Segment piece = seg;
-    piece.hi = cut_at(base, j + 1, seg.lo, seg.hi);
-    piece.lo = cut_at(base, j, seg.lo, seg.hi);
-    piece.vlower = j == 0 ? seg.vlower : s.elems[i + j - 1];
-    piece.vupper = s.elems[i + j];
-    CacheNode* child = node ? node_child(node, i + j) : nullptr;
-    LeafMemo* child_memo = !node ? nullptr : j == 0 ? memo : &node->memo[i + j - 1];
-    segment_node(callback, j == 0 ? firstrun + 1 : 0, piece, child, child_memo);
-  }
-  drop_cuts(base);
+  *o = Open{firstrun, seg, node, memo, stop, base, t, i, 0, s, region};
+  return true;
+}
 
-  LongReal_free(stop);
-  if (!node) plain_free(s, &region);
+// The next piece of an open interval, or false when it has no more.
+bool next_piece(Open& o, Piece* out) {
+  // The tested point lags like the count's: c(0), c(0), c(1), ...
+  const Segment& seg = o.seg;
+  const uint32_t j = o.j;
+  LongReal tested = cut_at(o.base, j < 2 ? 0 : j - 1, seg.lo, seg.hi);
+  if (!LongReal_lt(tested, o.stop) || !LongReal_ltd(tested, seg.right) || o.i + j >= o.t) return false;
+  Segment piece = seg;
+  piece.hi = cut_at(o.base, j + 1, seg.lo, seg.hi);
+  piece.lo = cut_at(o.base, j, seg.lo, seg.hi);
+  piece.vlower = j == 0 ? seg.vlower : o.s.elems[o.i + j - 1];
+  piece.vupper = o.s.elems[o.i + j];
+  CacheNode* child = o.node ? node_child(o.node, o.i + j) : nullptr;
+  LeafMemo* child_memo = !o.node ? nullptr : j == 0 ? o.memo : &o.node->memo[o.i + j - 1];
+  *out = Piece{j == 0 ? o.firstrun + 1 : 0, piece, child, child_memo};
+  o.j++;
+  return true;
+}
+
+// Releases what an expanded interval held once its last piece is done.
+void close_node(Open& o) {
+  drop_cuts(o.base);
+  LongReal_free(o.stop);
+  if (!o.node) plain_free(o.s, &o.region);
   segment_depth--;
+}
+
+void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo) {
+  std::vector<Open> open(1);
+  if (!open_node(callback, firstrun, seg, node, memo, &open[0])) return;
+  while (!open.empty()) {
+    Piece p;
+    if (!next_piece(open.back(), &p)) {
+      close_node(open.back());
+      open.pop_back();
+      continue;
+    }
+    open.emplace_back();
+    if (!open_node(callback, p.firstrun, p.seg, p.node, p.memo, &open.back())) open.pop_back();
+  }
 }
 
 }  // namespace

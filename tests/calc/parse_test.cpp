@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "calc/parse.h"
@@ -474,6 +475,53 @@ TEST(CalcParseNormalForm, TermsOutsideTheNormalFormAreFound) {
   EXPECT_TRUE(Ord_isnormal(P("psi_{0}(I)"), &f));
 }
 
+// The walk of G_nu(alpha) past NORMAL_WALK_NATIVE_LEVELS goes on an explicit
+// stack; from the first level so, it must find what the recursion finds (the
+// same answer, the same offender) for psi_nu(alpha) with nu and alpha the
+// subscripts and arguments met inside ordinals of random descents and deep
+// towers, each nu beside the arguments of its own terms and of others.
+TEST(CalcParseNormalForm, TheExplicitWalkFindsWhatTheRecursionFinds) {
+  OrdPool P;
+  std::vector<Ord> subs, args;
+  for (Ord a : descent_ordinals(P, 11, 80)) {
+    std::vector<Ord> todo{a};
+    while (!todo.empty() && subs.size() < 4000) {
+      Ord x = todo.back();
+      todo.pop_back();
+      for (uint32_t i = 0; i < x.count; i++) {
+        if (OrdTerm_isI(x.terms[i]) || OrdTerm_isfinite(x.terms[i])) continue;
+        subs.push_back(x.terms[i].sub);
+        args.push_back(x.terms[i].arg);
+        todo.push_back(x.terms[i].sub);
+        todo.push_back(x.terms[i].arg);
+      }
+    }
+  }
+  int normal = 0, outside = 0;
+  for (size_t i = 0; i < subs.size(); i++) {
+    for (size_t j : {i, (i * 7 + 3) % args.size(), (i * 13 + 5) % args.size(), size_t(0)}) {
+      // psi_0 of a subscript: mostly outside the normal form.
+      const Ord nu = j ? subs[i] : Ord{};
+      const Ord alpha = j ? args[j] : subs[i];
+      if (Ord_isI(alpha)) continue;
+      Ord o1{}, o2{};
+      normal_walk_native_levels = NORMAL_WALK_NATIVE_LEVELS;
+      const int r1 = Ord_psi_isnormal(nu, alpha, &o1);
+      normal_walk_native_levels = 0;
+      const int r2 = Ord_psi_isnormal(nu, alpha, &o2);
+      normal_walk_native_levels = NORMAL_WALK_NATIVE_LEVELS;
+      ASSERT_EQ(r2, r1) << ord_text(nu) << " / " << ord_text(alpha);
+      if (!r1) {
+        EXPECT_EQ(o2.terms, o1.terms);
+        EXPECT_EQ(o2.count, o1.count);
+      }
+      (r1 ? normal : outside)++;
+    }
+  }
+  EXPECT_GT(normal, 500);
+  EXPECT_GT(outside, 100) << normal;
+}
+
 // Nesting up to the bound parses (on its own stack from any caller's); one
 // level more is refused at the brace that passes it.
 TEST(CalcParseDepth, TheBoundIsTwentyThousandLevels) {
@@ -493,6 +541,63 @@ TEST(CalcParseDepth, TheBoundIsTwentyThousandLevels) {
   ASSERT_FALSE(q.ok);
   EXPECT_EQ(q.column, 7u * CALC_MAX_DEPTH + 7);
   EXPECT_STREQ(q.message, "nesting deeper than 20000 levels");
+}
+
+
+// Deep texts are read in groups ahead of the parse (a group every few dozen
+// levels, deepest first, both ways: raw script or plain). Read so or by the
+// parser's recursion alone, a deep text gives the same value, or the same
+// reason at the same column, also where its core opens a group read ahead.
+TEST(CalcParseDepth, GroupsReadAheadReadAsTheRecursionDoes) {
+  const char* wrappers[][2] = {
+      {"Omega_{", "}"},                 // a plain script
+      {"omega^{", "}"},                 // a raw script
+      {"psi_{0}(Omega_{", "}+1)"},      // a psi argument, then a sum
+      {"varphi_{omega^{", "}}(1)"},      // a raw subscript inside a raw script
+  };
+  const char* cores[] = {
+      "psi_{0}(Omega_{2}+Omega_{3})",   // terms in the wrong order
+      "omega^{x}",                      // an unknown character
+      "Omega_{1}",                      // written Omega
+      "varphi_{1}(omega)",              // written epsilon
+      "omega+omega.2",                  // an equal term with a coefficient
+      "psi_{0}(Omega_{2}",              // never closed
+      "psi_{0}(Omega)",                 // refused in a raw script only
+      "psi_{1}(1)+omega",               // read so both ways
+      "epsilon_{Omega+1}",
+  };
+  int read = 0, refused = 0;
+  for (auto& w : wrappers) {
+    const std::string open = w[0];
+    const int brackets = int(std::count(open.begin(), open.end(), '{') + std::count(open.begin(), open.end(), '('));
+    for (const char* core : cores) {
+      for (int levels : {int(CALC_GROUP_STRIDE) * 10 / brackets, 701}) {
+        std::string text;
+        for (int i = 0; i < levels; i++) text += w[0];
+        text += core;
+        for (int i = 0; i < levels; i++) text += w[1];
+        CalcParse r[2];
+        for (int ahead = 0; ahead < 2; ahead++) {
+          calc_group_stride = ahead ? CALC_GROUP_STRIDE : 0;
+          r[ahead] = parse(text);
+        }
+        calc_group_stride = CALC_GROUP_STRIDE;
+        SCOPED_TRACE(open + core + " at " + std::to_string(levels));
+        ASSERT_EQ(r[1].ok, r[0].ok) << r[0].message << r[1].message;
+        if (r[0].ok) {
+          read++;
+          EXPECT_EQ(Ord_compare(r[1].value, r[0].value), 0);
+        } else {
+          refused++;
+          EXPECT_STREQ(r[1].message, r[0].message);
+          EXPECT_EQ(r[1].column, r[0].column);
+        }
+        for (CalcParse& x : r) run_with_big_stack([](void* v) { Ord_free(*static_cast<Ord*>(v)); }, &x.value);
+      }
+    }
+  }
+  EXPECT_GT(read, 8);
+  EXPECT_GT(refused, 30);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "ord_helpers.h"
 #include "ordinal/category.h"
 #include "text/markup_text.h"
@@ -148,6 +152,48 @@ TEST(OrdDisplay, RunsBothPasses) {
   EXPECT_EQ(uint8_t(edge[0]), TEXT_GLYPH);
   EXPECT_EQ(std::string(edge, markup_length(edge)).find('\x85'), std::string::npos) << "whole, not cut";
   std::free(edge);
+}
+
+
+// Parts markup_native_levels deep are written afterwards and spliced in. With
+// the level at 1 every part is: texts under every row, bounded texts and
+// prefixes at several limits must be those the plain recursion writes.
+TEST(OrdMarkup, SplicedDeepPartsWriteTheTextsOfTheRecursion) {
+  OrdPool P;
+  const std::vector<Ord> ords = descent_ordinals(P, 3, 60);
+  size_t longest = 0, repeats = 0;
+  for (uint32_t bits = 0; bits < 64; bits += 5) {
+    uint32_t row[ROW_FLAGS];
+    for (uint32_t f = 0; f < ROW_FLAGS; f++) row[f] = (bits >> f) & 1;
+    for (Ord a : ords) {
+      markup_native_levels = MARKUP_NATIVE_LEVELS;
+      const std::string whole = ord_text(a, row);
+      markup_native_levels = 1;
+      SCOPED_TRACE(whole.substr(0, 200));
+      ASSERT_EQ(ord_text(a, row), whole);
+      longest = std::max(longest, whole.size());
+      repeats += !row[ROW_MULTIPLE] && whole.find('+') != std::string::npos;
+      for (size_t limit : {size_t(0), whole.size() / 3, whole.size() - 1, whole.size()}) {
+        size_t n = 0;
+        char* t = Ord_markup_bounded(a, row, limit, &n);
+        if (limit < whole.size()) {
+          EXPECT_EQ(t, nullptr) << limit;
+        } else {
+          ASSERT_NE(t, nullptr);
+          EXPECT_EQ(std::string(t, n), whole);
+        }
+        std::free(t);
+        bool cut = false;
+        char* p = Ord_markup_prefix(a, row, limit, &n, &cut);
+        EXPECT_EQ(std::string(p, n), whole.substr(0, limit)) << limit;
+        EXPECT_EQ(cut, limit < whole.size());
+        std::free(p);
+      }
+    }
+  }
+  markup_native_levels = MARKUP_NATIVE_LEVELS;
+  EXPECT_GT(longest, 5000u) << "the towers are among the texts";
+  EXPECT_GT(repeats, 20u);
 }
 
 }  // namespace

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "calc/parse.h"
+#include "core/growarray.h"
+#include "ordinal/fundseq.h"
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
 
@@ -82,4 +85,31 @@ inline bool ord_normal(Ord a, std::string* why) {
     if (!ord_normal(t.sub, why) || !ord_normal(t.arg, why)) return false;
   }
   return true;
+}
+
+// Elements of random descents from psi_0(I) and towers nested past the
+// native levels, the pool's own.
+inline std::vector<Ord> descent_ordinals(OrdPool& P, uint32_t seed, int count) {
+  std::mt19937 rng(seed);
+  std::vector<Ord> out;
+  Ord top = P("psi_{0}(I)");
+  Ord cur = top;
+  for (int k = 0; k < count; k++) {
+    const uint32_t n = 2 + rng() % 6;
+    GrowArray_create(&ord_worklist, sizeof(Ord));
+    FundSeq s = Ord_fundseq(cur, n);
+    GrowArray_release(&ord_worklist);
+    for (uint32_t i = 0; i < n; i++) out.push_back(P.adopt(Ord_copy(s.elems[i])));
+    Ord next = out[out.size() - n + 1 + rng() % (n - 1)];
+    FundSeq_free(s);
+    if (Ord_issucc(next)) next = Ord{next.count - 1, next.terms};
+    cur = next.count && (k + 1) % 12 ? next : top;  // a walk of 12 steps, then the top again
+  }
+  for (int levels : {200, 1000}) {
+    std::string t = "Omega";
+    for (int i = 0; i < levels; i++) t = "Omega_{" + t + "}";
+    out.push_back(P(("psi_{0}(" + t + ")").c_str()));
+    out.push_back(P(("psi_{0}(" + t + "+1)+omega").c_str()));
+  }
+  return out;
 }

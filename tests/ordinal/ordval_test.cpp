@@ -167,6 +167,14 @@ TEST_P(OrdValDescent, SameElementsComparisonsCategoriesAndTexts) {
   run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
 }
 
+// The same with comparisons on their explicit stack from the first level.
+TEST_P(OrdValDescent, TheSameOnTheExplicitStack) {
+  Descent d = GetParam();
+  ordval_native_levels = 0;
+  run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
+  ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+}
+
 const Descent descents[] = {
     {"psi_{0}(I)", 10, 975},
     {"I", 8, 40},
