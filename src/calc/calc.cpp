@@ -253,6 +253,13 @@ int calc_command(const char* line, size_t len, std::string* answer) {
     }
     size_t start = i;
     while (i < len && line[i] != ' ' && line[i] != '\t') i++;
+    // An ordinal with names goes on through its definitions: ... where b = ..., c = ...
+    if (n >= 2 && i - start == 5 && std::memcmp(line + start, "where", 5) == 0) {
+      i = start + brief_where_length(std::string_view(line + start, len - start));
+      Word& ord = w[n - 1];
+      ord.len = size_t(line + i - ord.s);
+      continue;
+    }
     w[n++] = Word{line + start, i - start, start + 1};
   }
   if (n == 0) return f.fail(1, "empty command");

@@ -56,6 +56,11 @@ BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max
 // The byte of the compact text from which byte `offset` of e.text was copied
 // (offset = e.text.size() gives the compact text's length).
 size_t brief_origin(const BriefExpansion& e, size_t offset);
+// The bytes of t that the word where at its start and the definitions after
+// it take on a command line, where words are separated by spaces: a text after
+// '=' ends at a space or a ',' outside brackets, and a ',' leads to the next
+// definition.
+size_t brief_where_length(std::string_view t);
 // Whether a text uses the compact spelling: a map's brace, its count's
 // brackets or a hole letter x.
 bool brief_spelled(std::string_view text);
