@@ -344,31 +344,47 @@ struct Unit {
 // Calls take(at, len) for every unit of text t; skip_whole leaves out t itself.
 template <class Take>
 void units_of(std::string_view t, bool skip_whole, Take take) {
-  std::vector<size_t> starts{0}, plus_from{0}, plus;
-  auto close = [&](size_t from, size_t to, size_t first_plus, bool whole) {
-    if (whole) take(from, to - from);
-    for (size_t k = first_plus; k < plus.size(); k++) {
-      take(from, plus[k] - from);
+  struct Level {
+    size_t start, plus_from, term_at, dot;
+  };
+  std::vector<Level> open{Level{0, 0, 0, SIZE_MAX}};
+  std::vector<size_t> plus;
+  // A term's base before its coefficient: b.7 reads as the text does when b
+  // is one term.
+  auto end_term = [&](Level& l) {
+    if (l.dot != SIZE_MAX) take(l.term_at, l.dot - l.term_at);
+    l.dot = SIZE_MAX;
+  };
+  auto close = [&](const Level& l, size_t to, bool whole) {
+    if (whole) take(l.start, to - l.start);
+    for (size_t k = l.plus_from; k < plus.size(); k++) {
+      take(l.start, plus[k] - l.start);
       take(plus[k] + 1, to - plus[k] - 1);
     }
-    plus.resize(first_plus);
+    plus.resize(l.plus_from);
   };
   for (size_t i = 0; i < t.size(); i++) {
     char c = t[i];
     if (c == NAME_MARK) {
       i++;
     } else if (c == '(' || c == '{') {
-      starts.push_back(i + 1);
-      plus_from.push_back(plus.size());
-    } else if ((c == ')' || c == '}') && starts.size() > 1) {
-      close(starts.back(), i, plus_from.back(), true);
-      starts.pop_back();
-      plus_from.pop_back();
+      open.push_back(Level{i + 1, plus.size(), i + 1, SIZE_MAX});
+    } else if ((c == ')' || c == '}') && open.size() > 1) {
+      end_term(open.back());
+      close(open.back(), i, true);
+      open.pop_back();
     } else if (c == '+') {
+      Level& l = open.back();
+      end_term(l);
+      if (l.term_at != l.start) take(l.term_at, i - l.term_at);  // a term between two others
       plus.push_back(i);
+      l.term_at = i + 1;
+    } else if (c == '.') {
+      open.back().dot = i;
     }
   }
-  close(0, t.size(), 0, !skip_whole);
+  end_term(open.back());
+  close(open.back(), t.size(), !skip_whole);
 }
 
 struct Candidate {
@@ -390,7 +406,7 @@ bool name_one(std::vector<std::string>* pieces) {
   };
   for (uint32_t k = 0; k < p.size(); k++) {
     units_of(p[k], k != 0, [&](size_t at, size_t len) {
-      if (len < BRIEF_MIN_NAMED) return;
+      if (len < BRIEF_MIN_NAMED || p[k][at] == '[') return;  // a map's count is no text
       Candidate& c = seen[key(k, at, len)];
       if (c.count++ == 0) c.first = Unit{k, at, len};
     });
@@ -585,7 +601,7 @@ std::string replace_names(std::string_view t, With with) {
 // The named form: definitions used once written back in place, every piece's
 // runs of steps written as maps, the names spelled in the order a reader
 // meets them (each definition uses only names defined after it).
-std::string spell_named(std::vector<std::string> p) {
+void inline_single_uses(std::vector<std::string>& p) {
   const size_t names = p.size() - 1;
   for (bool again = true; again;) {
     again = false;
@@ -604,6 +620,19 @@ std::string spell_named(std::vector<std::string> p) {
       again = true;
     }
   }
+}
+
+std::string spell_named(std::vector<std::string> p) {
+  inline_single_uses(p);
+  // Runs of steps as maps, then what repeats among the maps (a map's C, with
+  // its hole) named as well.
+  for (std::string& piece : p) {
+    if (!piece.empty()) piece = maps_only(piece);
+  }
+  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p)) {
+  }
+  inline_single_uses(p);
+  const size_t names = p.size() - 1;
   // Depth first from the main text: a definition before the ones it uses.
   std::vector<size_t> order, state(names, 0);
   std::vector<std::pair<size_t, size_t>> stack;  // name, next use to follow
@@ -632,12 +661,12 @@ std::string spell_named(std::vector<std::string> p) {
   std::vector<size_t> spelled(names, 0);
   for (size_t i = 0; i < order.size(); i++) spelled[order[i]] = i;
   auto spell = [&](size_t k) { return name_of(spelled[k]); };
-  std::string r = replace_names(maps_only(p[0]), spell);
+  std::string r = replace_names(p[0], spell);
   for (size_t i = 0; i < order.size(); i++) {
     r += i == 0 ? " where " : ", ";
     r += name_of(i);
     r += " = ";
-    r += replace_names(maps_only(p[order[i] + 1]), spell);
+    r += replace_names(p[order[i] + 1], spell);
   }
   return r;
 }
@@ -655,10 +684,10 @@ struct Part {
 
 // A definition NAME = TEXT after where: the name's bytes and its text's.
 struct Definition {
-  size_t at = 0, len = 0;        // the name
-  size_t from = 0, to = 0;       // its text
-  uint32_t doc = NONE;           // the text read, once read
-  bool used = false;
+  size_t at = 0, len = 0;   // the name
+  size_t from = 0, to = 0;  // its text
+  Part part;                // the text read (it may hold a map's hole, as a map's C does)
+  bool read = false, used = false;
 };
 
 struct Reader {
@@ -719,29 +748,43 @@ size_t name_end(std::string_view t, size_t i) {
   return j;
 }
 
-// The name at s[at, at+len) written into doc d as its definition's text.
-bool use_name(Reader& r, size_t at, size_t len, uint32_t d) {
+// Whether t is one term without a coefficient: no '+' or '.' outside brackets.
+bool one_term(std::string_view t) {
+  int64_t depth = 0;
+  for (char c : t) {
+    if (c == '(' || c == '{') depth++;
+    if (c == ')' || c == '}') depth--;
+    if (depth == 0 && (c == '+' || c == '.')) return false;
+  }
+  return true;
+}
+
+// The definition of the name at s[at, at+len), where it may stand.
+const Definition* use_name(Reader& r, size_t at, size_t len) {
   const std::string_view s = r.s, name = s.substr(at, len);
   if (at > 0 && (s[at - 1] == '^' || s[at - 1] == '_')) {
-    return r.fail(at, "a name in a script stands in braces, as in omega^{" + std::string(name) + "}");
-  }
-  if (at + len < s.size() && s[at + len] == '.') {
-    return r.fail(at + len, "a name stands for its text, and a coefficient after it would multiply only its last "
-                            "term: write the coefficient in its definition");
+    r.fail(at, "a name in a script stands in braces, as in omega^{" + std::string(name) + "}");
+    return nullptr;
   }
   for (size_t k = 0; k < r.names.size(); k++) {
     Definition& n = r.names[k];
     if (r.all.substr(n.at, n.len) != name) continue;
-    if (n.doc == NONE || (r.reading != SIZE_MAX && k <= r.reading)) {
-      return r.fail(at, std::string(name) + " is used in its own definition or in one before it: a definition uses "
-                                            "only the names defined after it");
+    if (!n.read || (r.reading != SIZE_MAX && k <= r.reading)) {
+      r.fail(at, std::string(name) + " is used in its own definition or in one before it: a definition uses "
+                                     "only the names defined after it");
+      return nullptr;
+    }
+    if (at + len < s.size() && s[at + len] == '.' && !one_term(r.all.substr(n.from, n.to - n.from))) {
+      r.fail(at + len, "a coefficient after a name that stands for more than one term, or for a term with a "
+                       "coefficient, would multiply only its last part: write the coefficient in its definition");
+      return nullptr;
     }
     n.used = true;
-    r.repeat(d, n.doc, 1);
-    return true;
+    return &n;
   }
-  return r.fail(at, std::string(name) + " is not defined: a name stands for the text given it after the text, as in "
-                                        "omega^{b+1}+omega^{b} where b = omega.2");
+  r.fail(at, std::string(name) + " is not defined: a name stands for the text given it after the text, as in "
+                                 "omega^{b+1}+omega^{b} where b = omega.2");
+  return nullptr;
 }
 
 // A map at s[*pos] == '{': {C}^{[k]}(X).
@@ -857,7 +900,13 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
     } else if (name_at(s, i)) {
       r.literal(cur, lit, i);
       size_t len = name_end(s, i) - i;
-      if (!use_name(r, i, len, cur)) return false;
+      const Definition* d = use_name(r, i, len);
+      if (!d) return false;
+      if (d->part.hole) {
+        if (!hole_here(d->part.hole_at, d->part.pre, d->part.post, d->part.hole_nested)) return false;
+      } else {
+        r.repeat(cur, d->part.text, 1);
+      }
       i += len;
       lit = i;
     } else if (c == 'x') {
@@ -990,7 +1039,6 @@ std::string markup_brief(std::string_view plain) {
   while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) {
   }
   name_runs(&pieces);
-  if (pieces.size() == 1) return maps;
   std::string named = spell_named(std::move(pieces));
   return named.size() < maps.size() ? named : maps;
 }
@@ -1017,15 +1065,11 @@ BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max
     Definition& d = r.names[k];
     r.s = compact.substr(0, d.to);
     r.reading = k;
-    Part def;
     size_t pos = d.from;
-    if (!read_part(r, &pos, 0, &def)) break;
-    if (def.hole) {
-      r.fail(def.hole_at, "x stands only as the hole of a map, as in {omega^{x}}^{[3]}(1)");
-    } else if (r.length(def.text) > r.limit) {
-      r.fail(d.at, "written out, the text would pass " + std::to_string(r.limit) + " bytes");
-    }
-    d.doc = def.text;
+    if (!read_part(r, &pos, 0, &d.part)) break;
+    const uint64_t written = d.part.hole ? r.length(d.part.pre) + r.length(d.part.post) : r.length(d.part.text);
+    if (written > r.limit) r.fail(d.at, "written out, the text would pass " + std::to_string(r.limit) + " bytes");
+    d.read = true;
   }
   Part top;
   size_t pos = 0;

@@ -215,7 +215,6 @@ void check_texts(const std::vector<Ord>& ordinals, const char* digits, Lengths* 
     if (full.size() > 1000) {
       len->brief.push_back(double(b.size()));
       len->ratio.push_back(double(b.size()) / double(full.size()));
-      if (b.size() > 200 && std::getenv("BRIEF_SHOW")) std::printf("LONG %s\n", b.c_str());
     }
     if (ord_depth(a) * 2 > CALC_MAX_DEPTH || full.size() > CALC_MAX_EXPANDED) continue;
     CalcParse p = parse(b);

@@ -111,9 +111,12 @@ TEST(MarkupBrief, NamedSubTexts) {
       // A common part of the exponents of a sum.
       {"omega^{" + b + "+7}+omega^{" + b + "+6}.7+omega^{" + b + "+5}",
        "omega^{b+7}+omega^{b+6}.7+omega^{b+5} where b = " + b},
-      // A repeated argument, as the last terms of a sum and in a script.
+      // A repeated argument, as terms of a sum and in a script; a definition
+      // uses only the names after it.
       {"psi_{0}(psi_{1}(" + b + "+1)+psi_{1}(" + b + "+1)+" + b + ")",
-       "psi_{0}(psi_{1}(b+1)+psi_{1}(b+1)+b) where b = " + b},
+       "psi_{0}(b+b+c) where b = psi_{1}(c+1), c = " + b},
+      // A term's base before its coefficients.
+      {"epsilon_{Omega_{2}+1}.5+epsilon_{Omega_{2}+1}.3+epsilon_{Omega_{2}+1}", "b.5+b.3+b where b = epsilon_{Omega_{2}+1}"},
       // A run of equal terms (coefficients off) with names that double.
       {"omega+omega+omega+omega+omega+omega+omega+omega+omega+omega+omega",
        "b+b+c+d where b = c+c, c = d+d, d = omega"},
@@ -143,6 +146,8 @@ TEST(BriefExpand, WritesNamesOut) {
       {"psi_{0}(b)  where  b=c+c ,c = {omega^{x}}^{[2]}(1)", "psi_{0}(omega^{omega^{1}}+omega^{omega^{1}})"},
       {"{psi_{0}(b+x)}^{[2]}(1) where b = Omega", "psi_{0}(Omega+psi_{0}(Omega+1))"},
       {"b2+b2 where b2 = omega", "omega+omega"},
+      // A name for one term takes a coefficient.
+      {"omega^{b.2} where b = psi_{1}(Omega_{2})", "omega^{psi_{1}(Omega_{2}).2}"},
       // Commas inside brackets belong to the text.
       {"b where b = psi_{0}(1)", "psi_{0}(1)"},
   };
@@ -167,7 +172,8 @@ TEST(BriefExpand, BrokenDefinitionsNameTheirByte) {
       {"omega^{b} where b = ", 20, "expected the text"},
       {"omega^{b} where b = 1,", 22, "expected a name"},
       {"omega^b where b = 1", 6, "stands in braces"},
-      {"omega^{b.2} where b = omega", 8, "coefficient"},
+      {"omega^{b.2} where b = omega+1", 8, "coefficient"},
+      {"omega^{b.2} where b = omega.3", 8, "coefficient"},
       {"omega^{b} where b = omega^{x}", 27, "only as the hole"},
       {"omega^{b} where b = omega^{[2]}", 27, "around a map's count"},
   };
