@@ -42,24 +42,28 @@ struct Group {
 struct TextHash {
   static constexpr uint64_t MOD = (uint64_t(1) << 61) - 1;
   static constexpr uint64_t BASE = 1000003;
-  std::vector<uint64_t> prefix, power;
+  std::vector<uint64_t> prefix;
+  const std::vector<uint64_t>& power;
   static uint64_t mul(uint64_t a, uint64_t b) {
     unsigned __int128 p = (unsigned __int128)a * b;
     uint64_t r = uint64_t(p & MOD) + uint64_t(p >> 61);
     return r >= MOD ? r - MOD : r;
   }
-  explicit TextHash(std::string_view t) : prefix(t.size() + 1, 0), power(t.size() + 2, 1) {
-    for (size_t i = 0; i < t.size(); i++) {
-      prefix[i + 1] = (mul(prefix[i], BASE) + uint8_t(t[i]) + 1) % MOD;
-      power[i + 1] = mul(power[i], BASE);
-    }
-    power[t.size() + 1] = mul(power[t.size()], BASE);
+  static uint64_t reduce(uint64_t a) { return a >= MOD ? a - MOD : a; }  // a < 2 MOD
+  // The powers of BASE, kept for every text of the thread: the longest so far.
+  static const std::vector<uint64_t>& powers(size_t n) {
+    thread_local std::vector<uint64_t> p{1};
+    while (p.size() < n) p.push_back(mul(p.back(), BASE));
+    return p;
   }
-  uint64_t of(size_t from, size_t to) const { return (prefix[to] + MOD - mul(prefix[from], power[to - from])) % MOD; }
+  explicit TextHash(std::string_view t) : prefix(t.size() + 1, 0), power(powers(t.size() + 2)) {
+    for (size_t i = 0; i < t.size(); i++) prefix[i + 1] = reduce(mul(prefix[i], BASE) + uint8_t(t[i]) + 1);
+  }
+  uint64_t of(size_t from, size_t to) const { return reduce(prefix[to] + MOD - mul(prefix[from], power[to - from])); }
   // Text from..to with cut_from..cut_to taken out and a mark in its place.
   uint64_t without(size_t from, size_t cut_from, size_t cut_to, size_t to) const {
-    uint64_t h = (mul(of(from, cut_from), BASE) + 1) % MOD;
-    return (mul(h, power[to - cut_to]) + of(cut_to, to)) % MOD;
+    uint64_t h = reduce(mul(of(from, cut_from), BASE) + 1);
+    return reduce(mul(h, power[to - cut_to]) + of(cut_to, to));
   }
 };
 
@@ -622,12 +626,17 @@ void inline_single_uses(std::vector<std::string>& p) {
   }
 }
 
-std::string spell_named(std::vector<std::string> p) {
+// maps: the main text's maps when no name was made yet.
+std::string spell_named(std::vector<std::string> p, std::string maps) {
   inline_single_uses(p);
   // Runs of steps as maps, then what repeats among the maps (a map's C, with
   // its hole) named as well.
-  for (std::string& piece : p) {
-    if (!piece.empty()) piece = maps_only(piece);
+  for (size_t k = 0; k < p.size(); k++) {
+    if (k == 0 && p.size() == 1) {
+      p[0] = std::move(maps);
+    } else if (!p[k].empty()) {
+      p[k] = maps_only(p[k]);
+    }
   }
   while (p.size() <= BRIEF_MAX_NAMES && name_one(&p)) {
   }
@@ -1036,10 +1045,11 @@ std::string markup_brief(std::string_view plain) {
   std::string maps = maps_only(plain);
   std::vector<std::string> pieces{std::string(plain)};
   name_runs(&pieces);
-  while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) {
-  }
-  name_runs(&pieces);
-  std::string named = spell_named(std::move(pieces));
+  bool named_more = false;
+  while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) named_more = true;
+  // Names may have made runs of equal terms of what differed before.
+  if (named_more) name_runs(&pieces);
+  std::string named = spell_named(std::move(pieces), maps);
   return named.size() < maps.size() ? named : maps;
 }
 
