@@ -20,7 +20,8 @@ const char* const CALC_USAGE =
     "ordline-calc show ORD [ROW]  ORD's text under ROW: six digits 0/1 for the columns n, alpha.n, omega^alpha,\n"
     "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha (default 111111)\n"
     "ordline-calc brief ORD [ROW] the same text in its compact form (below): each run of k >= 2 copies of one\n"
-    "                             chain of nesting steps written once with its count, where that is shorter\n"
+    "                             chain of nesting steps written once with its count, and each part that\n"
+    "                             repeats written once under a name, where that is shorter\n"
     "ordline-calc cat ORD         the category number and its legend text, e.g. \"9 Bachmann-Howard ordinals\";\n"
     "                             categories are defined for countable ordinals only, so an uncountable ORD\n"
     "                             (leading term with a nonzero subscript, or I) answers an error\n"
@@ -42,6 +43,11 @@ const char* const CALC_USAGE =
     "and a '{' right after ^ or _ opens a script, every other one a map. {psi_{0}(Omega_{Omega_{x}})}^{[3]}(2)\n"
     "is psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})}}). A compact ORD is read as\n"
     "its full text, which may be at most 16 MiB long and 20000 levels deep, and must be one the viewer writes.\n"
+    "Names: T where b = D, c = E, ... is T with each name written as the text after its '=': omega^{b+7}+\n"
+    "omega^{b+6}.7 where b = omega^{7}.8+omega^{6} is omega^{omega^{7}.8+omega^{6}+7}+omega^{omega^{7}.8+omega^{6}+6}.7.\n"
+    "A name is a lowercase letter other than x, alone, digits after it if need be (b, c, b2); a definition may\n"
+    "use maps, a map's hole x, and the names defined after it; a name takes a coefficient (b.3) only where it\n"
+    "stands for one term without one. On a command line a definition ends at a space or a ',' outside brackets.\n"
     "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
     "single spaces.\n";
 

@@ -16,9 +16,10 @@ constexpr uint32_t CALC_MAX_NATURAL = 4294967294u;
 // (about 1.5 s at this bound), which keeps a bound of its own worth having.
 constexpr uint32_t CALC_MAX_DEPTH = 20000;
 // A text in the compact spelling of ordinal/brief.h, {C}^{[k]}(X) for C applied
-// k times to X, reads as its full text, which may have at most this many
-// bytes (the longest answer of ordline-calc) and nest at most CALC_MAX_DEPTH
-// levels.
+// k times to X and names defined after where, reads as its full text, which
+// may have at most this many bytes (the longest answer of ordline-calc) and
+// nest at most CALC_MAX_DEPTH levels. The length of the whole text, through
+// every map and name, is counted before any of it is written out.
 constexpr size_t CALC_MAX_EXPANDED = size_t(16) << 20;
 
 // ---- ordline-calc commands

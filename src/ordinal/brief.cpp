@@ -1,5 +1,6 @@
-// Sections: the text's groups; chains of steps and their runs; markup_brief;
-// writing a compact text out (brief_expand, brief_origin).
+// Sections: the text's groups; chains of steps and their runs; named sub-texts;
+// runs of equal terms; markup_brief; writing a compact text out (brief_expand,
+// brief_origin).
 //
 // A text of Ord_markup is a tree of bracket groups: psi_{0}(Omega_{2}) is the
 // top text with the groups {0} and (Omega_{2}), the latter holding {2}. A
@@ -12,6 +13,9 @@
 // texts, equal numbers); runs of a repeated block are replaced by one step
 // that writes the map, round by round, until no run makes the text shorter.
 // The work is linear in the text but for BRIEF_MAX_PERIOD passes per round.
+// Names come first, on the full text (what repeats is found there whole), then
+// the maps of every piece, then names once more among the maps; the result is
+// kept only where it is shorter than the maps alone.
 #include "ordinal/brief.h"
 
 #include <algorithm>

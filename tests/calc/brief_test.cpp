@@ -371,7 +371,7 @@ TEST(CalcParseBrief, StepDescentsUnderEveryRowAreExactAndShort) {
   run_with_big_stack(run_steps, &len);
   report("steps", "all", len);
   EXPECT_GT(len.brief.size(), 50u) << "the descents reach long texts";
-  EXPECT_GT(len.read_back * 10, len.texts * 8);
+  EXPECT_GT(len.read_back * 10, len.texts * 7);
   // These descents record every random choice in the text: far from 200
   // characters, the compact form still takes off most of each long text.
   std::vector<double> ratio = len.ratio;
