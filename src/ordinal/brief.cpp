@@ -710,6 +710,7 @@ struct Reader {
   bool failed = false;
   std::string_view all;  // the whole compact text (s may end before its definitions)
   std::vector<Definition> names;
+  std::unordered_map<std::string_view, size_t> by_name;  // a name's definition in names
   size_t reading = SIZE_MAX;  // the definition being read (SIZE_MAX: the main text)
 
   bool fail(size_t at, std::string m) {
@@ -779,9 +780,9 @@ const Definition* use_name(Reader& r, size_t at, size_t len) {
     r.fail(at, "a name in a script stands in braces, as in omega^{" + std::string(name) + "}");
     return nullptr;
   }
-  for (size_t k = 0; k < r.names.size(); k++) {
+  if (auto found = r.by_name.find(name); found != r.by_name.end()) {
+    const size_t k = found->second;
     Definition& n = r.names[k];
-    if (r.all.substr(n.at, n.len) != name) continue;
     if (!n.read || (r.reading != SIZE_MAX && k <= r.reading)) {
       r.fail(at, std::string(name) + " is used in its own definition or in one before it: a definition uses "
                                      "only the names defined after it");
@@ -978,10 +979,8 @@ bool read_definitions(Reader& r, size_t where) {
     Definition d;
     d.at = i;
     d.len = name_end(s, i) - i;
-    for (const Definition& n : r.names) {
-      if (s.substr(n.at, n.len) == s.substr(d.at, d.len)) {
-        return r.fail(i, std::string(s.substr(d.at, d.len)) + " is defined twice");
-      }
+    if (!r.by_name.emplace(s.substr(d.at, d.len), r.names.size()).second) {
+      return r.fail(i, std::string(s.substr(d.at, d.len)) + " is defined twice");
     }
     i += d.len;
     spaces();
@@ -1062,7 +1061,7 @@ std::string markup_brief(std::string_view plain) {
 BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max_depth) {
   BriefExpansion e;
   e.compact_length = compact.size();
-  Reader r{compact, limit, &e, false, compact, {}, SIZE_MAX};
+  Reader r{compact, limit, &e, false, compact, {}, {}, SIZE_MAX};
   uint64_t depth = 0;
   for (size_t i = 0; i < compact.size() && !r.failed; i++) {
     char c = compact[i];
