@@ -1056,6 +1056,11 @@ std::string markup_brief(std::string_view plain) {
   return named.size() < maps.size() ? named : maps;
 }
 
+std::string markup_brief_maps(std::string_view plain) {
+  if (brief_spelled(plain)) return std::string(plain);
+  return maps_only(plain);
+}
+
 // ---- writing a compact text out ------------------------------------------------------
 
 BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max_depth) {

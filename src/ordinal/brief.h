@@ -32,6 +32,9 @@
 // consecutive copies of one chain of nesting steps around an inner text written once with its count,
 // and what repeats named once where that is shorter still. One text per plain text, never longer.
 std::string markup_brief(std::string_view plain);
+// The compact form with maps alone, for the texts the viewer lays out: a label
+// or read-out cut short to fit would lose the definitions its names need.
+std::string markup_brief_maps(std::string_view plain);
 
 // ---- writing a compact text out again ----------------------------------------
 

@@ -132,6 +132,8 @@ TEST(MarkupBrief, NamedSubTexts) {
     EXPECT_EQ(markup_brief(r), r) << "not idempotent: " << r;
     EXPECT_LE(r.size(), c.full.size());
     EXPECT_EQ(expand(r), c.full) << r;
+    // The texts the viewer lays out (and may cut) keep the maps alone.
+    EXPECT_EQ(markup_brief_maps(c.full).find(" where "), std::string::npos) << c.full;
   }
 }
 
