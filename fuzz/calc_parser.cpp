@@ -1,15 +1,17 @@
 // Fuzzes the ordinal-text parser: any bytes either fail with one message and a
 // column inside the text, or parse to a value in normal form whose texts under
-// several notation rows (one of them picked by the input) read back to the
-// same ordinal.
+// several notation rows (one of them picked by the input), and their compact
+// forms, read back to the same ordinal.
 // Runs on the big stack the calculator and the viewer use: values as deep as
 // the text are printed and compared recursively.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "calc/parse.h"
 #include "core/bigstack.h"
+#include "ordinal/brief.h"
 #include "ordinal/category.h"
 #include "ordinal/markup.h"
 #include "ordinal/normal_form.h"
@@ -35,6 +37,14 @@ void check_row(Ord a, const uint32_t* row) {
   } else {
     if (Ord_compare(q.value, a) != 0) std::abort();
     Ord_free(q.value);
+    // Its compact form (maps and names) is no longer and reads back the same.
+    const std::string b = markup_brief(std::string_view(t, len));
+    if (b.size() > len) std::abort();
+    if (b != std::string_view(t, len)) {
+      CalcParse r = calc_parse(b.data(), b.size());
+      if (!r.ok || Ord_compare(r.value, a) != 0) std::abort();
+      Ord_free(r.value);
+    }
   }
   std::free(t);
 }

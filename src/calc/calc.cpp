@@ -23,7 +23,8 @@ const char* const CALC_USAGE =
     "                             epsilon_alpha, varphi_alpha(beta), Omega_alpha, varphi(alpha,beta,gamma)\n"
     "                             (default 1111110); six digits leave the last column off\n"
     "ordline-calc brief ORD [ROW] the same text in its compact form (below): each run of k >= 2 copies of one\n"
-    "                             chain of nesting steps written once with its count, where that is shorter\n"
+    "                             chain of nesting steps written once with its count, and each part that\n"
+    "                             repeats written once under a name, where that is shorter\n"
     "ordline-calc cat ORD         the category number and its legend text, e.g. \"9 Bachmann-Howard ordinals\";\n"
     "                             categories are defined for countable ordinals only, so an uncountable ORD\n"
     "                             (leading term with a nonzero subscript, or I) answers an error\n"
@@ -49,6 +50,11 @@ const char* const CALC_USAGE =
     "and a '{' right after ^ or _ opens a script, every other one a map. {psi_{0}(Omega_{Omega_{x}})}^{[3]}(2)\n"
     "is psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})}}). A compact ORD is read as\n"
     "its full text, which may be at most 2 MiB long and 20000 levels deep, and must be one the viewer writes.\n"
+    "Names: T where b = D, c = E, ... is T with each name written as the text after its '=': omega^{b+7}+\n"
+    "omega^{b+6}.7 where b = omega^{7}.8+omega^{6} is omega^{omega^{7}.8+omega^{6}+7}+omega^{omega^{7}.8+omega^{6}+6}.7.\n"
+    "A name is a lowercase letter other than x, alone, digits after it if need be (b, c, b2); a definition may\n"
+    "use maps, a map's hole x, and the names defined after it; a name takes a coefficient (b.3) only where it\n"
+    "stands for one term without one. On a command line a definition ends at a space or a ',' outside brackets.\n"
     "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
     "single spaces.\n";
 
@@ -288,6 +294,13 @@ int calc_run(const char* line, size_t len, CalcResult* result) {
     }
     size_t start = i;
     while (i < len && line[i] != ' ' && line[i] != '\t') i++;
+    // An ordinal with names goes on through its definitions: ... where b = ..., c = ...
+    if (n >= 2 && i - start == 5 && std::memcmp(line + start, "where", 5) == 0) {
+      i = start + brief_where_length(std::string_view(line + start, len - start));
+      Word& ord = w[n - 1];
+      ord.len = size_t(line + i - ord.s);
+      continue;
+    }
     w[n++] = Word{line + start, i - start, start + 1};
   }
   if (n == 0) return f.fail(1, "empty command");

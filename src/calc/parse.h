@@ -7,7 +7,8 @@
 // Omega_{A}; omega and omega^{A}; epsilon_{A}; varphi_{A}(B); I alone or as
 // psi_{0}(I); parentheses group. A script is {...} or one token (a number,
 // omega, Omega), as in omega^2 or psi_0(1). A run of one chain of nesting
-// steps may be written once with its count, {C}^{[k]}(X) (ordinal/brief.h).
+// steps may be written once with its count, {C}^{[k]}(X), and a part that
+// repeats once under a name, T where b = D (ordinal/brief.h).
 // The Greek letters may be typed in UTF-8: ω omega, Ω Omega, ε or ϵ epsilon,
 // φ or ϕ varphi, ψ psi. A form reads as the ordinal the viewer writes that
 // way, and only such an ordinal: a form the notation never writes for the

@@ -16,7 +16,7 @@ constexpr uint32_t CALC_MAX_NATURAL = 4294967294u;
 // (about 1.5 s at this bound), which keeps a bound of its own worth having.
 constexpr uint32_t CALC_MAX_DEPTH = 20000;
 // A text in the compact spelling of ordinal/brief.h, {C}^{[k]}(X) for C applied
-// k times to X, reads as its full text, which may have at most this many bytes
+// k times to X and names defined after where, reads as its full text, which may have at most this many bytes
 // in all (the whole text, however many maps it holds; checked before any of it
 // is written out) and nest at most CALC_MAX_DEPTH levels. Reading a full text
 // costs about 1.3 us and 90 bytes a byte (a sum of deep towers), so a cmp of

@@ -1,5 +1,6 @@
-// Sections: the text's groups; chains of steps and their runs; markup_brief;
-// writing a compact text out (brief_expand, brief_origin).
+// Sections: the text's groups; chains of steps and their runs; named sub-texts;
+// runs of equal terms; markup_brief; writing a compact text out (brief_expand,
+// brief_origin).
 //
 // A text of Ord_markup is a tree of bracket groups: psi_{0}(Omega_{2}) is the
 // top text with the groups {0} and (Omega_{2}), the latter holding {2}. A
@@ -12,6 +13,9 @@
 // texts, equal numbers); runs of a repeated block are replaced by one step
 // that writes the map, round by round, until no run makes the text shorter.
 // The work is linear in the text but for BRIEF_MAX_PERIOD passes per round.
+// Names come first, on the full text (what repeats is found there whole), then
+// the maps of every piece, then names once more among the maps; the result is
+// kept only where it is shorter than the maps alone.
 #include "ordinal/brief.h"
 
 #include <algorithm>
@@ -42,24 +46,28 @@ struct Group {
 struct TextHash {
   static constexpr uint64_t MOD = (uint64_t(1) << 61) - 1;
   static constexpr uint64_t BASE = 1000003;
-  std::vector<uint64_t> prefix, power;
+  std::vector<uint64_t> prefix;
+  const std::vector<uint64_t>& power;
   static uint64_t mul(uint64_t a, uint64_t b) {
     unsigned __int128 p = (unsigned __int128)a * b;
     uint64_t r = uint64_t(p & MOD) + uint64_t(p >> 61);
     return r >= MOD ? r - MOD : r;
   }
-  explicit TextHash(std::string_view t) : prefix(t.size() + 1, 0), power(t.size() + 2, 1) {
-    for (size_t i = 0; i < t.size(); i++) {
-      prefix[i + 1] = (mul(prefix[i], BASE) + uint8_t(t[i]) + 1) % MOD;
-      power[i + 1] = mul(power[i], BASE);
-    }
-    power[t.size() + 1] = mul(power[t.size()], BASE);
+  static uint64_t reduce(uint64_t a) { return a >= MOD ? a - MOD : a; }  // a < 2 MOD
+  // The powers of BASE, kept for every text of the thread: the longest so far.
+  static const std::vector<uint64_t>& powers(size_t n) {
+    thread_local std::vector<uint64_t> p{1};
+    while (p.size() < n) p.push_back(mul(p.back(), BASE));
+    return p;
   }
-  uint64_t of(size_t from, size_t to) const { return (prefix[to] + MOD - mul(prefix[from], power[to - from])) % MOD; }
+  explicit TextHash(std::string_view t) : prefix(t.size() + 1, 0), power(powers(t.size() + 2)) {
+    for (size_t i = 0; i < t.size(); i++) prefix[i + 1] = reduce(mul(prefix[i], BASE) + uint8_t(t[i]) + 1);
+  }
+  uint64_t of(size_t from, size_t to) const { return reduce(prefix[to] + MOD - mul(prefix[from], power[to - from])); }
   // Text from..to with cut_from..cut_to taken out and a mark in its place.
   uint64_t without(size_t from, size_t cut_from, size_t cut_to, size_t to) const {
-    uint64_t h = (mul(of(from, cut_from), BASE) + 1) % MOD;
-    return (mul(h, power[to - cut_to]) + of(cut_to, to)) % MOD;
+    uint64_t h = reduce(mul(of(from, cut_from), BASE) + 1);
+    return reduce(mul(h, power[to - cut_to]) + of(cut_to, to));
   }
 };
 
@@ -288,6 +296,394 @@ std::string brief_chain(std::string_view t, const std::vector<Group>& g, std::ve
   return render(ch, collapse(ch, std::move(seq)), inner);
 }
 
+// The compact form with maps alone.
+std::string maps_only(std::string_view plain) {
+  std::vector<Group> g;
+  if (!groups_of(plain, &g)) return std::string(plain);
+  choose_chains(plain, &g);
+  // A group is done before its parent: chains are headed by the top text and
+  // by every child off its parent's heavy path, done from the last opened on.
+  std::vector<std::string> done(g.size());
+  for (uint32_t k = uint32_t(g.size()); k-- > 0;) {
+    if (k != 0 && g[g[k].parent].heavy == k) continue;
+    done[k] = brief_chain(plain, g, &done, k);
+  }
+  return std::move(done[0]);
+}
+
+
+// ---- named sub-texts -------------------------------------------------------------
+// A text written once under a name: the pieces are the main text and the
+// definitions, names held inside them as NAME_MARK and one byte of number.
+// A unit is a whole group content, or the terms of one before or after a '+'
+// at its own level: pieces that stand for an ordinal (a sum of whole terms,
+// by associativity the same read as text or as a sum), never followed by a
+// coefficient and never right after a script mark. Round by round the unit
+// whose copies cost most is named, until naming saves nothing.
+
+// Marks a name inside the pieces; the byte after it is 0x80 + the name's number.
+constexpr char NAME_MARK = '\x01';
+// Most names one text gets: far more than the deep views need, and a bound on
+// the rounds (each a pass over the text).
+constexpr size_t BRIEF_MAX_NAMES = 96;
+// Shortest unit worth a name.
+constexpr size_t BRIEF_MIN_NAMED = 4;
+// Bytes around a definition: " where " and " = " for the first, ", " and " = "
+// for every other.
+constexpr size_t BRIEF_WHERE_BYTES = 10, BRIEF_DEFINE_BYTES = 5;
+// Names: one letter, then the letter with a number.
+constexpr std::string_view NAME_LETTERS = "bcdfghjkmnpqrstuvwyz";
+
+size_t name_length(size_t id) {
+  return id < NAME_LETTERS.size() ? 1 : 1 + digits(id / NAME_LETTERS.size() + 1);
+}
+
+std::string name_of(size_t id) {
+  std::string n(1, NAME_LETTERS[id % NAME_LETTERS.size()]);
+  if (id >= NAME_LETTERS.size()) n += std::to_string(id / NAME_LETTERS.size() + 1);
+  return n;
+}
+
+struct Unit {
+  uint32_t piece;
+  size_t at, len;
+};
+
+// Calls take(at, len) for every unit of text t; skip_whole leaves out t itself.
+template <class Take>
+void units_of(std::string_view t, bool skip_whole, Take take) {
+  struct Level {
+    size_t start, plus_from, term_at, dot;
+  };
+  std::vector<Level> open{Level{0, 0, 0, SIZE_MAX}};
+  std::vector<size_t> plus;
+  // A term's base before its coefficient: b.7 reads as the text does when b
+  // is one term.
+  auto end_term = [&](Level& l) {
+    if (l.dot != SIZE_MAX) take(l.term_at, l.dot - l.term_at);
+    l.dot = SIZE_MAX;
+  };
+  auto close = [&](const Level& l, size_t to, bool whole) {
+    if (whole) take(l.start, to - l.start);
+    for (size_t k = l.plus_from; k < plus.size(); k++) {
+      take(l.start, plus[k] - l.start);
+      take(plus[k] + 1, to - plus[k] - 1);
+    }
+    plus.resize(l.plus_from);
+  };
+  for (size_t i = 0; i < t.size(); i++) {
+    char c = t[i];
+    if (c == NAME_MARK) {
+      i++;
+    } else if (c == '(' || c == '{') {
+      open.push_back(Level{i + 1, plus.size(), i + 1, SIZE_MAX});
+    } else if ((c == ')' || c == '}') && open.size() > 1) {
+      end_term(open.back());
+      close(open.back(), i, true);
+      open.pop_back();
+    } else if (c == '+') {
+      Level& l = open.back();
+      end_term(l);
+      if (l.term_at != l.start) take(l.term_at, i - l.term_at);  // a term between two others
+      plus.push_back(i);
+      l.term_at = i + 1;
+    } else if (c == '.') {
+      open.back().dot = i;
+    }
+  }
+  end_term(open.back());
+  close(open.back(), t.size(), !skip_whole);
+}
+
+struct Candidate {
+  size_t count = 0;
+  Unit first;
+};
+
+// Names the unit that saves most among pieces; false when none saves a byte.
+bool name_one(std::vector<std::string>* pieces) {
+  std::vector<std::string>& p = *pieces;
+  const size_t id = p.size() - 1;
+  const size_t l = name_length(id);
+  std::unordered_map<uint64_t, Candidate> seen;
+  std::vector<TextHash> hashes;
+  hashes.reserve(p.size());
+  for (const std::string& s : p) hashes.emplace_back(s);
+  auto key = [&](uint32_t k, size_t at, size_t len) {
+    return hashes[k].of(at, at + len) * 0x9E3779B97F4A7C15ull ^ len;
+  };
+  for (uint32_t k = 0; k < p.size(); k++) {
+    units_of(p[k], k != 0, [&](size_t at, size_t len) {
+      if (len < BRIEF_MIN_NAMED || p[k][at] == '[') return;  // a map's count is no text
+      Candidate& c = seen[key(k, at, len)];
+      if (c.count++ == 0) c.first = Unit{k, at, len};
+    });
+  }
+  const size_t overhead = (id == 0 ? BRIEF_WHERE_BYTES : BRIEF_DEFINE_BYTES) + l;
+  auto saving = [&](const Candidate& c) -> int64_t {
+    return int64_t(c.count * c.first.len) - int64_t(c.count * l + c.first.len + overhead);
+  };
+  const Candidate* best = nullptr;
+  for (const auto& [h, c] : seen) {
+    if (c.count < 2 || saving(c) <= 0) continue;
+    if (!best || saving(c) > saving(*best) ||
+        (saving(c) == saving(*best) && std::tie(c.first.piece, c.first.at, c.first.len) <
+                                           std::tie(best->first.piece, best->first.at, best->first.len))) {
+      best = &c;
+    }
+  }
+  if (!best) return false;
+  const Unit u = best->first;
+  const std::string text = p[u.piece].substr(u.at, u.len);
+  const uint64_t want = key(u.piece, u.at, u.len);
+  // The copies, checked byte for byte, without overlaps, replaced from the end.
+  size_t copies = 0;
+  std::vector<std::vector<size_t>> at(p.size());
+  for (uint32_t k = 0; k < p.size(); k++) {
+    units_of(p[k], k != 0, [&](size_t a, size_t len) {
+      if (len == u.len && key(k, a, len) == want && p[k].compare(a, len, text) == 0) at[k].push_back(a);
+    });
+    std::sort(at[k].begin(), at[k].end());
+    size_t end = 0;
+    std::vector<size_t> kept;
+    for (size_t a : at[k]) {
+      if (a < end) continue;
+      kept.push_back(a);
+      end = a + u.len;
+    }
+    at[k].swap(kept);
+    copies += at[k].size();
+  }
+  if (copies < 2) return false;
+  const std::string mark{NAME_MARK, char(0x80 + id)};
+  for (uint32_t k = 0; k < p.size(); k++) {
+    for (size_t j = at[k].size(); j-- > 0;) p[k].replace(at[k][j], u.len, mark);
+  }
+  p.push_back(text);
+  return true;
+}
+
+
+// ---- runs of equal terms ----------------------------------------------------------
+// With the coefficients off a term repeated k times is written k times: T+T+T.
+// Written with names that double, D1 = T+T, D2 = D1+D1, ..., the run is the
+// sum of the D's of k's binary digits (and T for its last one), which is the
+// same text.
+
+struct Run {
+  size_t at, end;   // the run: c copies of the term [at, term_end) joined by '+'
+  size_t term_end;
+  uint64_t copies;
+};
+
+// The maximal runs of at least two equal terms in t, by their start.
+std::vector<Run> runs_in(std::string_view t) {
+  TextHash h(t);
+  struct Level {
+    size_t term_at;             // the current term's first byte
+    size_t prev_at, prev_end;   // the term before it
+    size_t run_at;
+    uint64_t copies;
+  };
+  std::vector<Run> out;
+  std::vector<Level> open{Level{0, 0, 0, 0, 0}};
+  auto end_term = [&](Level& l, size_t end) {
+    const size_t len = end - l.term_at;
+    bool same = l.copies > 0 && l.prev_end - l.prev_at == len && h.of(l.prev_at, l.prev_end) == h.of(l.term_at, end) &&
+                t.compare(l.prev_at, len, t.substr(l.term_at, len)) == 0;
+    if (same) {
+      l.copies++;
+    } else {
+      if (l.copies >= 2) out.push_back(Run{l.run_at, l.prev_end, l.run_at + (l.prev_end - l.prev_at), l.copies});
+      l.run_at = l.term_at;
+      l.copies = 1;
+    }
+    l.prev_at = l.term_at;
+    l.prev_end = end;
+  };
+  auto close_level = [&](Level& l) {
+    if (l.copies >= 2) out.push_back(Run{l.run_at, l.prev_end, l.run_at + (l.prev_end - l.prev_at), l.copies});
+  };
+  for (size_t i = 0; i < t.size(); i++) {
+    char c = t[i];
+    if (c == NAME_MARK) {
+      i++;
+    } else if (c == '(' || c == '{') {
+      open.push_back(Level{i + 1, 0, 0, 0, 0});
+    } else if ((c == ')' || c == '}') && open.size() > 1) {
+      end_term(open.back(), i);
+      close_level(open.back());
+      open.pop_back();
+    } else if (c == '+') {
+      end_term(open.back(), i);
+      open.back().term_at = i + 1;
+    }
+  }
+  end_term(open.back(), t.size());
+  close_level(open.back());
+  std::sort(out.begin(), out.end(), [](const Run& a, const Run& b) { return a.at < b.at; });
+  return out;
+}
+
+std::string mark_of(size_t id) { return std::string{NAME_MARK, char(0x80 + id)}; }
+
+// Writes the runs of equal terms of every piece with doubling names, where
+// that is shorter; the doubling names of one term are shared. False when the
+// names would pass BRIEF_MAX_NAMES.
+void name_runs(std::vector<std::string>* pieces) {
+  std::vector<std::string>& p = *pieces;
+  std::unordered_map<std::string, std::vector<size_t>> doubles;  // term -> names of 2, 4, 8, ... copies
+  for (size_t k = 0; k < p.size(); k++) {
+    std::vector<Run> runs = runs_in(p[k]);
+    std::vector<std::pair<size_t, int64_t>> done;  // rewrites made: where, bytes added
+    auto shift = [&](size_t from, size_t to) {
+      int64_t d = 0;
+      for (const auto& [at, delta] : done) {
+        if (at >= from && at < to) d += delta;
+      }
+      return d;
+    };
+    for (size_t r = runs.size(); r-- > 0;) {
+      const Run& run = runs[r];
+      // A definition that is a run is one of the doubling names.
+      if (k > 0 && run.at == 0 && run.end == p[k].size()) continue;
+      const size_t end = size_t(int64_t(run.end) + shift(run.at, run.end));
+      const size_t term_end = size_t(int64_t(run.term_end) + shift(run.at, run.term_end));
+      const std::string term = p[k].substr(run.at, term_end - run.at);
+      uint64_t highest = 0;
+      while ((run.copies >> (highest + 1)) != 0) highest++;
+      std::vector<size_t>& names = doubles[term];
+      const size_t fresh = highest > names.size() ? highest - names.size() : 0;
+      if (p.size() - 1 + fresh > BRIEF_MAX_NAMES) continue;
+      // The cost of the names still to be made, against the run written out.
+      size_t written = 0, made = 0;
+      for (size_t j = 0; j <= highest; j++) {
+        if (!((run.copies >> j) & 1)) continue;
+        written += (written ? 1 : 0) + (j == 0 ? term.size() : name_length(p.size() - 1 + j));
+      }
+      for (size_t j = names.size(); j < highest; j++) {
+        made += BRIEF_DEFINE_BYTES + 1 + name_length(p.size() - 1 + j) + (j == 0 ? 2 * term.size() + 1 : 5);
+      }
+      if (written + made >= end - run.at) continue;
+      while (names.size() < highest) {
+        const size_t id = p.size() - 1;
+        p.push_back(names.empty() ? term + "+" + term : mark_of(names.back()) + "+" + mark_of(names.back()));
+        names.push_back(id);
+      }
+      std::string text;
+      for (size_t j = highest + 1; j-- > 0;) {
+        if (!((run.copies >> j) & 1)) continue;
+        if (!text.empty()) text += '+';
+        text += j == 0 ? term : mark_of(names[j - 1]);
+      }
+      p[k].replace(run.at, end - run.at, text);
+      done.push_back({run.at, int64_t(text.size()) - int64_t(end - run.at)});
+    }
+  }
+}
+
+// Numbers of the names in t, in order, with repeats.
+std::vector<size_t> names_in(std::string_view t) {
+  std::vector<size_t> r;
+  for (size_t i = 0; i + 1 < t.size(); i++) {
+    if (t[i] == NAME_MARK) r.push_back(size_t(uint8_t(t[++i]) - 0x80));
+  }
+  return r;
+}
+
+// t with each name k's mark replaced by with(k).
+template <class With>
+std::string replace_names(std::string_view t, With with) {
+  std::string r;
+  r.reserve(t.size());
+  for (size_t i = 0; i < t.size(); i++) {
+    if (t[i] == NAME_MARK && i + 1 < t.size()) {
+      r += with(size_t(uint8_t(t[++i]) - 0x80));
+    } else {
+      r += t[i];
+    }
+  }
+  return r;
+}
+
+// The named form: definitions used once written back in place, every piece's
+// runs of steps written as maps, the names spelled in the order a reader
+// meets them (each definition uses only names defined after it).
+void inline_single_uses(std::vector<std::string>& p) {
+  const size_t names = p.size() - 1;
+  for (bool again = true; again;) {
+    again = false;
+    std::vector<size_t> uses(names, 0);
+    for (const std::string& s : p) {
+      for (size_t k : names_in(s)) uses[k]++;
+    }
+    for (size_t k = 0; k < names && !again; k++) {
+      if (uses[k] != 1 || p[k + 1].empty()) continue;
+      for (std::string& s : p) {
+        if (!names_in(s).empty()) {
+          s = replace_names(s, [&](size_t j) { return j == k ? p[k + 1] : std::string{NAME_MARK, char(0x80 + j)}; });
+        }
+      }
+      p[k + 1].clear();
+      again = true;
+    }
+  }
+}
+
+// maps: the main text's maps when no name was made yet.
+std::string spell_named(std::vector<std::string> p, std::string maps) {
+  inline_single_uses(p);
+  // Runs of steps as maps, then what repeats among the maps (a map's C, with
+  // its hole) named as well.
+  for (size_t k = 0; k < p.size(); k++) {
+    if (k == 0 && p.size() == 1) {
+      p[0] = std::move(maps);
+    } else if (!p[k].empty()) {
+      p[k] = maps_only(p[k]);
+    }
+  }
+  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p)) {
+  }
+  inline_single_uses(p);
+  const size_t names = p.size() - 1;
+  // Depth first from the main text: a definition before the ones it uses.
+  std::vector<size_t> order, state(names, 0);
+  std::vector<std::pair<size_t, size_t>> stack;  // name, next use to follow
+  std::vector<std::vector<size_t>> uses(names);
+  for (size_t k = 0; k < names; k++) uses[k] = names_in(p[k + 1]);
+  std::vector<size_t> post;
+  for (size_t root : names_in(p[0])) {
+    if (state[root]) continue;
+    state[root] = 1;
+    stack.push_back({root, 0});
+    while (!stack.empty()) {
+      auto& [k, next] = stack.back();
+      if (next < uses[k].size()) {
+        size_t j = uses[k][next++];
+        if (!state[j]) {
+          state[j] = 1;
+          stack.push_back({j, 0});
+        }
+      } else {
+        post.push_back(k);
+        stack.pop_back();
+      }
+    }
+  }
+  order.assign(post.rbegin(), post.rend());
+  std::vector<size_t> spelled(names, 0);
+  for (size_t i = 0; i < order.size(); i++) spelled[order[i]] = i;
+  auto spell = [&](size_t k) { return name_of(spelled[k]); };
+  std::string r = replace_names(p[0], spell);
+  for (size_t i = 0; i < order.size(); i++) {
+    r += i == 0 ? " where " : ", ";
+    r += name_of(i);
+    r += " = ";
+    r += replace_names(p[order[i] + 1], spell);
+  }
+  return r;
+}
+
 // ---- writing a compact text out ----------------------------------------------------
 
 // A text read between brackets: without a hole one piece list, with the hole
@@ -299,11 +695,23 @@ struct Part {
   bool hole_nested = false;  // the hole inside a bracket pair of this text
 };
 
+// A definition NAME = TEXT after where: the name's bytes and its text's.
+struct Definition {
+  size_t at = 0, len = 0;   // the name
+  size_t from = 0, to = 0;  // its text
+  Part part;                // the text read (it may hold a map's hole, as a map's C does)
+  bool read = false, used = false;
+};
+
 struct Reader {
   std::string_view s;
   uint64_t limit;
   BriefExpansion* e;
   bool failed = false;
+  std::string_view all;  // the whole compact text (s may end before its definitions)
+  std::vector<Definition> names;
+  std::unordered_map<std::string_view, size_t> by_name;  // a name's definition in names
+  size_t reading = SIZE_MAX;  // the definition being read (SIZE_MAX: the main text)
 
   bool fail(size_t at, std::string m) {
     if (!failed) {
@@ -336,6 +744,64 @@ struct Reader {
 bool read_part(Reader& r, size_t* pos, char closer, Part* out);
 
 std::string too_long(uint64_t limit) { return "written out, the text would pass " + std::to_string(limit) + " bytes"; }
+
+bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// A name at t[i]: a lowercase letter other than the hole x, alone (no letter
+// beside it), with digits after it if need be: b, c, b2.
+bool name_at(std::string_view t, size_t i) {
+  char c = t[i];
+  if (c < 'a' || c > 'z' || c == 'x') return false;
+  if (i > 0 && letter(t[i - 1])) return false;
+  size_t j = i + 1;
+  while (j < t.size() && digit(t[j])) j++;
+  return j == t.size() || !letter(t[j]);
+}
+size_t name_end(std::string_view t, size_t i) {
+  size_t j = i + 1;
+  while (j < t.size() && digit(t[j])) j++;
+  return j;
+}
+
+// Whether t is one term without a coefficient: no '+' or '.' outside brackets.
+bool one_term(std::string_view t) {
+  int64_t depth = 0;
+  for (char c : t) {
+    if (c == '(' || c == '{') depth++;
+    if (c == ')' || c == '}') depth--;
+    if (depth == 0 && (c == '+' || c == '.')) return false;
+  }
+  return true;
+}
+
+// The definition of the name at s[at, at+len), where it may stand.
+const Definition* use_name(Reader& r, size_t at, size_t len) {
+  const std::string_view s = r.s, name = s.substr(at, len);
+  if (at > 0 && (s[at - 1] == '^' || s[at - 1] == '_')) {
+    r.fail(at, "a name in a script stands in braces, as in omega^{" + std::string(name) + "}");
+    return nullptr;
+  }
+  if (auto found = r.by_name.find(name); found != r.by_name.end()) {
+    const size_t k = found->second;
+    Definition& n = r.names[k];
+    if (!n.read || (r.reading != SIZE_MAX && k <= r.reading)) {
+      r.fail(at, std::string(name) + " is used in its own definition or in one before it: a definition uses "
+                                     "only the names defined after it");
+      return nullptr;
+    }
+    if (at + len < s.size() && s[at + len] == '.' && !one_term(r.all.substr(n.from, n.to - n.from))) {
+      r.fail(at + len, "a coefficient after a name that stands for more than one term, or for a term with a "
+                       "coefficient, would multiply only its last part: write the coefficient in its definition");
+      return nullptr;
+    }
+    n.used = true;
+    return &n;
+  }
+  r.fail(at, std::string(name) + " is not defined: a name stands for the text given it after the text, as in "
+                                 "omega^{b+1}+omega^{b} where b = omega.2");
+  return nullptr;
+}
 
 // A map at s[*pos] == '{': {C}^{[k]}(X).
 bool read_map(Reader& r, size_t* pos, Part* out) {
@@ -456,6 +922,18 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
       pending.pop_back();
       opened.pop_back();
       i++;
+    } else if (name_at(s, i)) {
+      r.literal(cur, lit, i);
+      size_t len = name_end(s, i) - i;
+      const Definition* d = use_name(r, i, len);
+      if (!d) return false;
+      if (d->part.hole) {
+        if (!hole_here(d->part.hole_at, d->part.pre, d->part.post, d->part.hole_nested)) return false;
+      } else {
+        r.repeat(cur, d->part.text, 1);
+      }
+      i += len;
+      lit = i;
     } else if (c == 'x') {
       r.literal(cur, lit, i);
       if (!hole_here(i, NONE, NONE, false)) return false;
@@ -477,6 +955,65 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
   return true;
 }
 
+// The byte of the word where at bracket depth 0 (the text's length: none).
+size_t where_at(std::string_view t) {
+  int64_t depth = 0;
+  for (size_t i = 0; i < t.size(); i++) {
+    char c = t[i];
+    if (c == '(' || c == '{') {
+      depth++;
+    } else if (c == ')' || c == '}') {
+      depth--;
+    } else if (depth == 0 && c == 'w' && t.substr(i, 5) == "where" && (i == 0 || !letter(t[i - 1])) &&
+               (i + 5 == t.size() || !letter(t[i + 5]))) {
+      return i;
+    }
+  }
+  return t.size();
+}
+
+// NAME = TEXT, NAME = TEXT, ... after the word where at s[where]: the names
+// and the bytes of their texts (a text runs up to a ',' outside brackets).
+bool read_definitions(Reader& r, size_t where) {
+  const std::string_view s = r.all;
+  size_t i = where + 5;
+  auto spaces = [&] {
+    while (i < s.size() && s[i] == ' ') i++;
+  };
+  for (;;) {
+    spaces();
+    if (i >= s.size() || !name_at(s, i)) {
+      return r.fail(i, r.names.empty() ? "expected a definition after where, as in where b = omega.2"
+                                       : "expected a name after ',': a lowercase letter other than x, digits after it "
+                                         "if need be");
+    }
+    Definition d;
+    d.at = i;
+    d.len = name_end(s, i) - i;
+    if (!r.by_name.emplace(s.substr(d.at, d.len), r.names.size()).second) {
+      return r.fail(i, std::string(s.substr(d.at, d.len)) + " is defined twice");
+    }
+    i += d.len;
+    spaces();
+    if (i >= s.size() || s[i] != '=') return r.fail(i, "expected '=' after the name, as in where b = omega.2");
+    i++;
+    spaces();
+    d.from = i;
+    int64_t depth = 0;
+    while (i < s.size() && !(depth == 0 && s[i] == ',')) {
+      if (s[i] == '(' || s[i] == '{') depth++;
+      if (s[i] == ')' || s[i] == '}') depth--;
+      i++;
+    }
+    d.to = i;
+    while (d.to > d.from && s[d.to - 1] == ' ') d.to--;
+    if (d.to == d.from) return r.fail(d.from, "expected the text that the name stands for after '='");
+    r.names.push_back(d);
+    if (i >= s.size()) return true;
+    i++;  // the ','
+  }
+}
+
 void write_out(const BriefExpansion& e, std::string_view s, uint32_t d, std::string* to) {
   for (const BriefItem& it : e.docs[d].items) {
     if (it.count == 0) {
@@ -489,20 +1026,50 @@ void write_out(const BriefExpansion& e, std::string_view s, uint32_t d, std::str
 
 }  // namespace
 
+size_t brief_where_length(std::string_view t) {
+  size_t i = 5;
+  auto spaces = [&] {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) i++;
+  };
+  for (;;) {
+    spaces();
+    while (i < t.size() && t[i] != ' ' && t[i] != '\t' && t[i] != '=') i++;  // the name
+    spaces();
+    if (i >= t.size() || t[i] != '=') return i;
+    i++;
+    spaces();
+    int64_t depth = 0;
+    while (i < t.size() && !(depth <= 0 && (t[i] == ' ' || t[i] == '\t' || t[i] == ','))) {
+      if (t[i] == '(' || t[i] == '{') depth++;
+      if (t[i] == ')' || t[i] == '}') depth--;
+      i++;
+    }
+    size_t end = i;
+    spaces();
+    if (i >= t.size() || t[i] != ',') return end;
+    i++;
+  }
+}
+
 // ---- markup_brief --------------------------------------------------------------------
 
 std::string markup_brief(std::string_view plain) {
-  std::vector<Group> g;
-  if (!groups_of(plain, &g)) return std::string(plain);
-  choose_chains(plain, &g);
-  // A group is done before its parent: chains are headed by the top text and
-  // by every child off its parent's heavy path, done from the last opened on.
-  std::vector<std::string> done(g.size());
-  for (uint32_t k = uint32_t(g.size()); k-- > 0;) {
-    if (k != 0 && g[g[k].parent].heavy == k) continue;
-    done[k] = brief_chain(plain, g, &done, k);
-  }
-  return std::move(done[0]);
+  // A compact text, a hole function's or a text with names: as it is.
+  if (brief_spelled(plain)) return std::string(plain);
+  std::string maps = maps_only(plain);
+  std::vector<std::string> pieces{std::string(plain)};
+  name_runs(&pieces);
+  bool named_more = false;
+  while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) named_more = true;
+  // Names may have made runs of equal terms of what differed before.
+  if (named_more) name_runs(&pieces);
+  std::string named = spell_named(std::move(pieces), maps);
+  return named.size() < maps.size() ? named : maps;
+}
+
+std::string markup_brief_maps(std::string_view plain) {
+  if (brief_spelled(plain)) return std::string(plain);
+  return maps_only(plain);
 }
 
 // ---- writing a compact text out ------------------------------------------------------
@@ -510,7 +1077,7 @@ std::string markup_brief(std::string_view plain) {
 BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max_depth) {
   BriefExpansion e;
   e.compact_length = compact.size();
-  Reader r{compact, limit, &e};
+  Reader r{compact, limit, &e, false, compact, {}, {}, SIZE_MAX};
   uint64_t depth = 0;
   for (size_t i = 0; i < compact.size() && !r.failed; i++) {
     char c = compact[i];
@@ -520,12 +1087,36 @@ BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max
       depth--;
     }
   }
+  const size_t where = r.failed ? compact.size() : where_at(compact);
+  if (where < compact.size()) read_definitions(r, where);
+  // The definitions from the last: each uses only the ones after it.
+  for (size_t k = r.names.size(); k-- > 0 && !r.failed;) {
+    Definition& d = r.names[k];
+    r.s = compact.substr(0, d.to);
+    r.reading = k;
+    size_t pos = d.from;
+    if (!read_part(r, &pos, 0, &d.part)) break;
+    const uint64_t written = d.part.hole ? r.length(d.part.pre) + r.length(d.part.post) : r.length(d.part.text);
+    if (written > r.limit) r.fail(d.at, "written out, the text would pass " + std::to_string(r.limit) + " bytes");
+    d.read = true;
+  }
   Part top;
   size_t pos = 0;
+  size_t main_end = where;
+  while (main_end > 0 && compact[main_end - 1] == ' ') main_end--;
+  r.s = compact.substr(0, main_end);
+  r.reading = SIZE_MAX;
   if (!r.failed && read_part(r, &pos, 0, &top)) {
     if (top.hole) {
       r.fail(top.hole_at, "x stands only as the hole of a map, as in {omega^{x}}^{[3]}(1)");
+    } else if (r.length(top.text) > r.limit) {
+      r.fail(where < compact.size() ? where : 0, "written out, the text would pass " + std::to_string(r.limit) + " bytes");
     } else {
+      for (const Definition& d : r.names) {
+        if (!d.used) r.fail(d.at, std::string(compact.substr(d.at, d.len)) + " is defined but never used");
+      }
+    }
+    if (!r.failed) {
       e.top = top.text;
       if (e.docs[e.top].length > limit) {
         r.fail(0, too_long(limit));
@@ -571,8 +1162,8 @@ size_t brief_origin(const BriefExpansion& e, size_t offset) {
 bool brief_spelled(std::string_view t) {
   for (size_t i = 0; i < t.size(); i++) {
     char c = t[i];
-    if (c == '[' || c == ']' || c == 'x') return true;
+    if (c == '[' || c == ']' || c == 'x' || name_at(t, i)) return true;
     if (c == '{' && (i == 0 || (t[i - 1] != '^' && t[i - 1] != '_'))) return true;
   }
-  return false;
+  return where_at(t) < t.size();
 }

@@ -2,8 +2,10 @@
 // nesting steps around an inner text X is written once, as the map with its
 // hole x, its count and its start,
 //     {psi_{0}(Omega_{Omega_{x}})}^{[237]}(epsilon_{0})
-// (x -> psi_0(Omega_{Omega_x}) applied 237 times to epsilon_0), and read back
-// by writing it out again. No state.
+// (x -> psi_0(Omega_{Omega_x}) applied 237 times to epsilon_0), a part that
+// occurs several times is written once under a name,
+//     omega^{b+7}+omega^{b+6}.7 where b = omega^{7}.8+omega^{6}
+// and the whole is read back by writing it out again. No state.
 //
 // Grammar of the spelling, on top of the texts Ord_markup writes:
 //     map   := '{' C '}' '^{[' k ']}' '(' X ')'
@@ -12,6 +14,13 @@
 // decimal >= 2 without leading zeros; X is a text, which may hold the hole of
 // an enclosing map. The map stands for C[C[...C[X]...]] with k copies of C.
 // A '{' right after '^' or '_' opens a script; every other '{' opens a map.
+//     named := T ' where ' name ' = ' D { ', ' name ' = ' D }
+// T with every name replaced by its text D. A name is a lowercase letter other
+// than x with no letter beside it, digits after it if need be (b, c, b2); a
+// definition may hold maps, a map's hole and the names defined after it, and
+// ends at a ',' outside brackets; spaces around where, '=' and ',' are free.
+// A name right after '^' or '_', or before a coefficient where it stands for
+// more than one term or a term with a coefficient, is refused.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +29,12 @@
 #include <vector>
 
 // The compact form of a plain text that Ord_markup wrote (any row): every run of k >= 2
-// consecutive copies of one chain of nesting steps around an inner text written once with its count.
+// consecutive copies of one chain of nesting steps around an inner text written once with its count,
+// and what repeats named once where that is shorter still. One text per plain text, never longer.
 std::string markup_brief(std::string_view plain);
+// The compact form with maps alone, for the texts the viewer lays out: a label
+// or read-out cut short to fit would lose the definitions its names need.
+std::string markup_brief_maps(std::string_view plain);
 
 // ---- writing a compact text out again ----------------------------------------
 
@@ -56,6 +69,11 @@ BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max
 // The byte of the compact text from which byte `offset` of e.text was copied
 // (offset = e.text.size() gives the compact text's length).
 size_t brief_origin(const BriefExpansion& e, size_t offset);
+// The bytes of t that the word where at its start and the definitions after
+// it take on a command line, where words are separated by spaces: a text after
+// '=' ends at a space or a ',' outside brackets, and a ',' leads to the next
+// definition.
+size_t brief_where_length(std::string_view t);
 // Whether a text uses the compact spelling: a map's brace, its count's
 // brackets or a hole letter x.
 bool brief_spelled(std::string_view text);

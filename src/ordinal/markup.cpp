@@ -367,7 +367,7 @@ char* Ord_display_plain(char* t) {
   size_t n = std::strlen(t);
   if (n > DISPLAY_MAX_PLAIN) {
     // Too long to lay out: the compact form, cut short where even that is.
-    std::string s = markup_brief(std::string_view(t, n));
+    std::string s = markup_brief_maps(std::string_view(t, n));
     if (s.size() > DISPLAY_MAX_PLAIN) s = elide_fit(s, within_display_limit, nullptr);
     std::free(t);
     std::memcpy(display_scratch, s.c_str(), s.size() + 1);

@@ -91,7 +91,7 @@ void make(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row) {
 
 void make_compact(FitEntry* e) {
   if (e->complete) {
-    e->compact = markup_brief(e->plain);
+    e->compact = markup_brief_maps(e->plain);
     // Where the compact form is the text itself, the whole text has been tried.
     if (e->compact != e->plain && e->compact.size() <= DISPLAY_MAX_PLAIN) e->compact_marked = heap_marked(e->compact);
   } else {

@@ -140,6 +140,19 @@ TEST(ViewText, TheTextOfAViewReadsBack) {
   EXPECT_EQ(options_view_text("omega", 3.0, {}, -1), "goto=omega&zoom=1e3&depth=-1");
   EXPECT_EQ(options_view_text(nullptr, 3.0, rows, -1), "rows=1111111,1011110&depth=-1");
   EXPECT_EQ(options_view_text("1", -0.2, {}, 2), "goto=1&zoom=1e0&depth=2");
+  // A compact text with names (as Ctrl+C and the page's address write a long
+  // one) goes through a link and reads back as its ordinal.
+  const std::string named = options_view_text("omega^{b+1}+omega^{b} where b = omega^{2}.3+omega", 2.0, {}, -1);
+  EXPECT_EQ(named, "goto=omega%5E%7Bb+1%7D+omega%5E%7Bb%7D%20where%20b%20%3D%20omega%5E%7B2%7D.3+omega&zoom=1e2&depth=-1");
+  AppOptions linked, typed;
+  ASSERT_TRUE(parse_args({"--view", named}, &linked, &err)) << err;
+  ASSERT_TRUE(parse_args({"--goto", "omega^{omega^{2}.3+omega+1}+omega^{omega^{2}.3+omega}", "--zoom", "1e2", "--depth",
+                          "-1"},
+                         &typed, &err))
+      << err;
+  expect_same_view(linked, typed, named);
+  options_release(&linked);
+  options_release(&typed);
   // Separators and spaces inside a value are escaped.
   EXPECT_EQ(options_view_text("a&b=c d", 1.0, {}, -1), "goto=a%26b%3Dc%20d&zoom=1e1&depth=-1");
 }

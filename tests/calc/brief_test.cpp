@@ -87,6 +87,14 @@ TEST(CalcParseBrief, RefusalsNameAColumnOfTheCompactText) {
       {"{omega^{x}}^{[2]}(1)", 2, "is written omega"},
       {"psi_{0}({psi_{0}(x)}^{[2]}(Omega))", 10, "not in normal form"},
       {"omega+{omega^{x}}^{[2]}(2)", 1, "absorbed"},
+      // Named sub-texts: the column is that of the definition's byte.
+      {"b where b = omega^{epsilon_{0}}", 13, "is epsilon_{0} itself"},
+      {"b+omega where b = 1", 19, "absorbed"},
+      {"psi_{0}(b) where b = c+1, c = psi_{0}(Omega)", 1, "not in normal form"},
+      {"omega^{b} where b = 1, b = 2", 24, "defined twice"},
+      {"omega^{b}", 8, "b is not defined"},
+      {"omega^{b} where b = 1, c = 2", 24, "never used"},
+      {"b+b where b = c+c, c = {x}^{[2]}(Omega_{2})", 25, "inside braces or parentheses"},
   };
   for (const auto& c : cases) {
     CalcParse p = parse(c.text);
@@ -239,6 +247,10 @@ void check_texts(const std::vector<Ord>& ordinals, const char* digits, Lengths* 
       Ord_free(q.value);
       len->alike++;
     }
+    else {
+      // Read back, it prints as the same compact text.
+      ASSERT_EQ(markup_brief(ord_text(p.value, row.f)), b) << digits << ": " << b.substr(0, 300);
+    }
     Ord_free(p.value);
     len->read_back++;
   }
@@ -273,6 +285,27 @@ void run_wall(void* arg) {
     if (::testing::Test::HasFatalFailure()) break;
   }
   free_all(&ordinals);
+}
+
+// Descents of 40 to 150 steps, each to a random one of the first 2 to 9
+// elements (the first excepted), on from the limit part of a successor and
+// from the top again at 0; every element reached is kept.
+void step_descent(Ord top, uint32_t seed, std::vector<Ord>* out) {
+  std::mt19937 rng(seed);
+  Ord current = Ord_copy(top);
+  for (uint32_t steps = 40 + rng() % 111; steps > 0; steps--) {
+    std::vector<Ord> e = elements(current, 2 + rng() % 8);
+    if (e.empty()) break;
+    Ord_free(current);
+    current = next_from(e[1 + rng() % (e.size() - 1)]);
+    out->push_back(Ord_copy(current));
+    free_all(&e);
+    if (current.count == 0) {
+      Ord_free(current);
+      current = Ord_copy(top);
+    }
+  }
+  Ord_free(current);
 }
 
 // How many descents from each top: the test's own, or more to measure
@@ -314,6 +347,50 @@ TEST(CalcParseBrief, ZoomsToTheSoftWallReadBack) {
     EXPECT_GT(len.brief.size(), 50u);
     EXPECT_GT(len.read_back * 10, len.texts * 6);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Descents by random elements, every text under one of all the rows in turn:
+// each compact text is exact (read back and printed again, the same) and
+// never longer than the full text; how much shorter is bounded below.
+void run_steps(void* arg) {
+  Lengths* len = static_cast<Lengths*>(arg);
+  Ord tops[] = {Ord_maketop(), Ord_makeI()};
+  size_t k = 0;
+  for (uint32_t seed = 1; seed <= descents(2); seed++) {
+    for (Ord top : tops) {
+      std::vector<Ord> ordinals;
+      step_descent(top, 7919 * seed + (Ord_isI(top) ? 1 : 0), &ordinals);
+      for (Ord a : ordinals) {
+        const size_t r = k++ % (size_t(1) << ROW_FLAGS);
+        char digits[ROW_FLAGS + 1] = {0};
+        for (uint32_t i = 0; i < ROW_FLAGS; i++) digits[i] = char('0' + ((r >> (ROW_FLAGS - 1 - i)) & 1));
+        check_texts({a}, digits, len);
+        if (::testing::Test::HasFatalFailure()) break;
+      }
+      free_all(&ordinals);
+    }
+  }
+  for (Ord top : tops) Ord_free(top);
+}
+
+TEST(CalcParseBrief, StepDescentsUnderEveryRowAreExactAndShort) {
+  Lengths len;
+  run_with_big_stack(run_steps, &len);
+  report("steps", "all", len);
+  EXPECT_GT(len.brief.size(), 50u) << "the descents reach long texts";
+  EXPECT_GT(len.read_back * 10, len.texts * 7);
+  // These descents record every random choice in the text: far from 200
+  // characters, the compact form still takes off most of each long text.
+  std::vector<double> ratio = len.ratio;
+  std::sort(ratio.begin(), ratio.end());
+  ASSERT_FALSE(ratio.empty());
+  EXPECT_LE(ratio[ratio.size() / 2], 0.1);
+  EXPECT_LE(ratio[ratio.size() * 9 / 10], 0.3);
+  EXPECT_LE(ratio.back(), 0.7);
 }
 
 }  // namespace

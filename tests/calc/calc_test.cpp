@@ -102,6 +102,12 @@ TEST(CalcOneShot, Answers) {
       {{"show", "{omega^{x}}^{[3]}(2)"}, "omega^{omega^{omega^{2}}}\n"},
       {{"fs", "{psi_{0}(Omega_{Omega_{x}})}^{[2]}(2)", "1"}, "psi_{0}(Omega_{Omega_{omega}})\n"},
       {{"cmp", "psi_{0}({Omega_{x}}^{[3]}(omega))", "psi_{0}(Omega_{Omega_{Omega_{omega}}})"}, "0\n"},
+      // Named sub-texts: the definitions after where are part of the ordinal's
+      // words, whether passed as one argument or as several.
+      {{"brief", "omega^{omega^{7}.8+omega^{6}+7}+omega^{omega^{7}.8+omega^{6}+6}.7+omega^{omega^{7}.8+omega^{6}+5}"},
+       "omega^{b+7}+omega^{b+6}.7+omega^{b+5} where b = omega^{7}.8+omega^{6}\n"},
+      {{"show", "omega^{b+1}+omega^{b} where b = omega.2", "110001"}, "psi_{0}(psi_{0}(1).2+1)+psi_{0}(psi_{0}(1).2)\n"},
+      {{"cmp", "b+c", "where", "b", "=", "omega.2,", "c=1", "omega.2+1"}, "0\n"},
   };
   for (auto& c : cases) {
     CalcRun r = calc(c.args);
@@ -159,6 +165,12 @@ TEST(CalcOneShot, BadInputsFailWithStatusTwoAndTheColumn) {
       {{"brief", "{omega^{x}}^{[2]}(1)"}, "error: column 8: omega^{1} is written omega"},
       {{"cmp", "omega", "{Omega_{x}}^{[2]}"}, "error: column 28: expected '(' and the map's start"},
       {{"brief", "omega", "11"}, "error: column 13: ROW must be seven (or six) digits 0 or 1"},
+      // Definitions: their errors name columns of the line, inside a definition too.
+      {{"show", "omega^{c} where b = 1"}, "error: column 13: c is not defined"},
+      {{"show", "b+omega where b = 1"}, "error: column 24: 1 is absorbed by the larger omega"},
+      {{"cmp", "b where b = 1", "b where c = 1"}, "error: column 19: b is not defined"},
+      {{"show", "omega^{b} where b = 2", "2"}, "error: column 28: ROW must be seven (or six) digits 0 or 1"},
+      {{"show", "omega^{b} where b"}, "error: column 23: expected '='"},
   };
   for (auto& c : cases) {
     CalcRun r = calc(c.args);

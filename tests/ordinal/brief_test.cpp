@@ -101,6 +101,101 @@ TEST(BriefExpand, WritesMapsOut) {
   for (const auto& c : cases) EXPECT_EQ(expand(c.compact), c.full) << c.compact;
 }
 
+// Named sub-texts: what repeats is written once after where, and the text
+// with every name replaced by its definition is the full text.
+TEST(MarkupBrief, NamedSubTexts) {
+  const std::string b = "omega^{7}.8+omega^{6}+omega^{5}.4";
+  const struct {
+    std::string full, brief;
+  } cases[] = {
+      // A common part of the exponents of a sum.
+      {"omega^{" + b + "+7}+omega^{" + b + "+6}.7+omega^{" + b + "+5}",
+       "omega^{b+7}+omega^{b+6}.7+omega^{b+5} where b = " + b},
+      // A repeated argument, as terms of a sum and in a script; a definition
+      // uses only the names after it.
+      {"psi_{0}(psi_{1}(" + b + "+1)+psi_{1}(" + b + "+1)+" + b + ")",
+       "psi_{0}(b+b+c) where b = psi_{1}(c+1), c = " + b},
+      // A term's base before its coefficients.
+      {"epsilon_{Omega_{2}+1}.5+epsilon_{Omega_{2}+1}.3+epsilon_{Omega_{2}+1}", "b.5+b.3+b where b = epsilon_{Omega_{2}+1}"},
+      // A run of equal terms (coefficients off) with names that double.
+      {"omega+omega+omega+omega+omega+omega+omega+omega+omega+omega+omega",
+       "b+b+c+d where b = c+c, c = d+d, d = omega"},
+      // Too short to name: as before.
+      {"omega^{omega^{2}+1}+omega^{omega^{2}}", "omega^{omega^{2}+1}+omega^{omega^{2}}"},
+      // Maps inside a definition, where naming is shorter than the maps alone.
+      {"omega^{" + nest("Omega_{", "2", "}", 9) + "+1}+omega^{" + nest("Omega_{", "2", "}", 9) + "}",
+       "omega^{b+1}+omega^{b} where b = {Omega_{x}}^{[9]}(2)"},
+  };
+  for (const auto& c : cases) {
+    std::string r = markup_brief(c.full);
+    EXPECT_EQ(r, c.brief) << c.full;
+    EXPECT_EQ(markup_brief(r), r) << "not idempotent: " << r;
+    EXPECT_LE(r.size(), c.full.size());
+    EXPECT_EQ(expand(r), c.full) << r;
+    // The texts the viewer lays out (and may cut) keep the maps alone.
+    EXPECT_EQ(markup_brief_maps(c.full).find(" where "), std::string::npos) << c.full;
+  }
+}
+
+TEST(BriefExpand, WritesNamesOut) {
+  const struct {
+    const char* compact;
+    const char* full;
+  } cases[] = {
+      {"omega^{b+1}+omega^{b} where b = omega.2", "omega^{omega.2+1}+omega^{omega.2}"},
+      // Spaces around where, = and , are free; a definition may use a map,
+      // a map a name, and a name the names after it.
+      {"psi_{0}(b)  where  b=c+c ,c = {omega^{x}}^{[2]}(1)", "psi_{0}(omega^{omega^{1}}+omega^{omega^{1}})"},
+      {"{psi_{0}(b+x)}^{[2]}(1) where b = Omega", "psi_{0}(Omega+psi_{0}(Omega+1))"},
+      {"b2+b2 where b2 = omega", "omega+omega"},
+      // A name for one term takes a coefficient.
+      {"omega^{b.2} where b = psi_{1}(Omega_{2})", "omega^{psi_{1}(Omega_{2}).2}"},
+      // Commas inside brackets belong to the text.
+      {"b where b = psi_{0}(1)", "psi_{0}(1)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(expand(c.compact), c.full) << c.compact;
+}
+
+TEST(BriefExpand, BrokenDefinitionsNameTheirByte) {
+  const struct {
+    const char* compact;
+    size_t at;
+    const char* message_part;
+  } cases[] = {
+      {"omega^{b}", 7, "b is not defined"},
+      {"omega^{c} where b = 1", 7, "c is not defined"},
+      {"omega^{b} where b = 1, b = 2", 23, "defined twice"},
+      {"omega^{b} where b = 1, c = 2", 23, "never used"},
+      {"omega^{b} where b = c, c = b", 27, "defined after it"},
+      {"omega^{b} where b = b+1", 20, "its own definition"},
+      {"omega^{b} where", 15, "expected a definition"},
+      {"omega^{b} where B = 1", 16, "expected a definition"},
+      {"omega^{b} where b 1", 18, "expected '='"},
+      {"omega^{b} where b = ", 20, "expected the text"},
+      {"omega^{b} where b = 1,", 22, "expected a name"},
+      {"omega^b where b = 1", 6, "stands in braces"},
+      {"omega^{b.2} where b = omega+1", 8, "coefficient"},
+      {"omega^{b.2} where b = omega.3", 8, "coefficient"},
+      {"omega^{b} where b = omega^{x}", 27, "only as the hole"},
+      {"omega^{b} where b = omega^{[2]}", 27, "around a map's count"},
+  };
+  for (const auto& c : cases) {
+    BriefExpansion e = brief_expand(c.compact, 1u << 20, 100000);
+    ASSERT_FALSE(e.ok) << c.compact;
+    EXPECT_EQ(e.error_at, c.at) << c.compact << ": " << e.message;
+    EXPECT_NE(e.message.find(c.message_part), std::string::npos) << c.compact << ": " << e.message;
+  }
+  // Names that double 40 times stand for 2^40 copies: refused before any is
+  // written, at the name whose text passes the bound.
+  std::string doubling = "b0 where";
+  for (int i = 0; i < 40; i++) doubling += " b" + std::to_string(i) + " = b" + std::to_string(i + 1) + "+b" + std::to_string(i + 1) + ",";
+  doubling += " b40 = omega";
+  BriefExpansion e = brief_expand(doubling, 1u << 20, 100000);
+  ASSERT_FALSE(e.ok);
+  EXPECT_NE(e.message.find("would pass 1048576 bytes"), std::string::npos) << e.message;
+  EXPECT_EQ(doubling.substr(e.error_at, 4), "b22 ") << e.message;
+}
+
 TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
   const struct {
     const char* compact;
@@ -172,6 +267,9 @@ TEST(BriefSpelled, MarksOfTheSpelling) {
   EXPECT_TRUE(brief_spelled("psi_{0}({Omega_{x}}^{[2]}(1))"));
   EXPECT_TRUE(brief_spelled("omega+x"));
   EXPECT_TRUE(brief_spelled("omega]"));
+  EXPECT_TRUE(brief_spelled("omega^{b} where b = 1"));
+  EXPECT_TRUE(brief_spelled("omega+b"));
+  EXPECT_FALSE(brief_spelled("varphi_{2}(epsilon_{0})+Omega"));
 }
 
 }  // namespace
