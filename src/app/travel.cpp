@@ -76,12 +76,12 @@ void paste(GotoBox* box) {
 void submit(AppState* app) {
   Ord value;
   if (!goto_box_submit(&travel_box, &value)) return;
-  if (travel_goto(app, value)) {
+  PlaceCheck why = PlaceCheck::OK;
+  if (travel_goto(app, value, &why)) {
     goto_box_close(&travel_box);
   } else {
     goto_box_refuse(&travel_box, 1,
-                    flight_beyond_zoom_limit(value) ? "it lies beyond the zoom limit of the line"
-                                                    : "it could not be placed on the line");
+                    why == PlaceCheck::OK ? "the flight could not be planned" : locate_refusal(why).c_str());
   }
   Ord_free(value);
 }
@@ -201,10 +201,10 @@ bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie) {
   return true;
 }
 
-bool travel_goto(AppState* app, Ord target) {
+bool travel_goto(AppState* app, Ord target, PlaceCheck* why) {
   font_refresh_named(window_height);
   LongReal left, right;
-  if (!flight_final_view(target, window_width, font_line_height, &left, &right)) return false;
+  if (!flight_final_view(target, window_width, font_line_height, &left, &right, why)) return false;
   const bool ok = travel_fly_to(app, left, right, target);
   LongReal_free(left);
   LongReal_free(right);

@@ -10,6 +10,7 @@
 #include "app/goto_box.h"
 #include "longreal/longreal.h"
 #include "ordinal/ord.h"
+#include "plot/locate.h"
 
 struct AppState;
 
@@ -31,9 +32,10 @@ bool travel_flying();
 bool travel_quit_requested();
 
 // Flights from the current view: to the end view of `target`
-// (flight_final_view; false if it cannot be placed), to the start view, or to
-// any view (left, right) with `tie` an ordinal near its centre.
-bool travel_goto(AppState* app, Ord target);
+// (flight_final_view; false if it cannot be placed, the reason in *why when
+// given), to the start view, or to any view (left, right) with `tie` an
+// ordinal near its centre.
+bool travel_goto(AppState* app, Ord target, PlaceCheck* why = nullptr);
 bool travel_fly_home(AppState* app);
 bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie);
 // The text Ctrl+C puts on the clipboard for the current view (heap, free()),

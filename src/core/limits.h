@@ -41,6 +41,19 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 
 // ---- Placement (--goto, the go-to box, links, flights)
 
+// Most elements one request of the search for a placement asks of a
+// fundamental sequence. Requests double from 8 while the target lies past the
+// last element; this many reach past the plotter's counting wall (2 x 1000
+// cuts into one interval), so a target still beyond them is beyond the wall.
+constexpr uint32_t PLACE_MAX_REQUEST = 2048;
+// Most elements of fundamental sequences the search for one placement may
+// request in all, over every level of its descent: random descents of texts
+// up to 150,000 characters ask for well under a tenth of this.
+constexpr uint64_t PLACE_MAX_WORK = 4000000;
+// Deepest descent (expansions from the whole line down to the target): the
+// deepest ordinals the line shows lie some 10,000 expansions down.
+constexpr uint32_t PLACE_MAX_DEPTH = 1u << 16;
+
 // ---- Pictures (--size, --png)
 
 // Widest side accepted before the GL limits are asked: guards the arithmetic.
