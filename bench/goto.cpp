@@ -23,6 +23,7 @@
 #include "ordinal/markup.h"
 #include "ordinal/ord.h"
 #include "platform/input.h"
+#include "plot/locate.h"
 #include "plot/segment.h"
 
 namespace {
@@ -91,6 +92,8 @@ const std::vector<Descent>& descents() {
 struct Placed {
   bool ok = false;
   std::string why;
+  uint64_t work = 0;   // elements the search for the target's path requested
+  size_t depth = 0;    // expansions from the whole line down to it
   double place_ms = 0, frame_ms = 0;
 };
 
@@ -103,15 +106,14 @@ Placed place(const std::string& text) {
   app_start(&app);
   const auto c0 = std::chrono::steady_clock::now();
   CalcParse parsed = calc_parse(text.c_str(), text.size());
+  AppOptions o;
   if (!parsed.ok) p.why = std::string("parse: ") + parsed.message;
   if (parsed.ok) {
-    AppOptions o;
     o.has_goto = true;
     o.goto_target = parsed.value;
     char why[512];
     p.ok = options_apply(o, &app, why, sizeof why);
     if (!p.ok) p.why = why;
-    options_release(&o);
   }
   const auto c1 = std::chrono::steady_clock::now();
   if (p.ok) {
@@ -120,6 +122,14 @@ Placed place(const std::string& text) {
   }
   const auto c2 = std::chrono::steady_clock::now();
   app_present();
+  // The search once more, outside the times measured, for its size.
+  LocatePath path;
+  if (o.has_goto && locate_path(o.goto_target, &path, PLACE_MAX_DEPTH) == PlaceCheck::OK) {
+    p.work = path.work;
+    p.depth = path.steps.size();
+  }
+  locate_path_free(&path);
+  options_release(&o);
   input_reset();
   app_finish(&app);
   p.place_ms = std::chrono::duration<double, std::milli>(c1 - c0).count();
@@ -144,6 +154,8 @@ void run_one(benchmark::State& state, int seed) {
     state.counters["place_ms"] = p.place_ms;
     state.counters["frame_ms"] = p.frame_ms;
     state.counters["total_ms"] = p.place_ms + p.frame_ms;
+    state.counters["search_elements"] = double(p.work);
+    state.counters["search_depth"] = double(p.depth);
   }
 }
 
@@ -153,13 +165,15 @@ void run_all(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::vector<double> total, chars;
+    std::vector<double> total, chars, work, depth;
     int failed = 0;
     for (const Descent& d : descents()) {
       const Placed p = place(d.text);
       failed += !p.ok;
       total.push_back(p.place_ms + p.frame_ms);
       chars.push_back(double(d.text.size()));
+      work.push_back(double(p.work));
+      depth.push_back(double(p.depth));
     }
     state.counters["p50_ms"] = bench_percentile(total, 0.5);
     state.counters["p90_ms"] = bench_percentile(total, 0.9);
@@ -167,6 +181,8 @@ void run_all(benchmark::State& state) {
     state.counters["chars_p50"] = bench_percentile(chars, 0.5);
     state.counters["chars_max"] = bench_percentile(chars, 1.0);
     state.counters["not_placed"] = failed;
+    state.counters["search_elements_max"] = bench_percentile(work, 1.0);
+    state.counters["search_depth_max"] = bench_percentile(depth, 1.0);
   }
 }
 

@@ -493,10 +493,23 @@ bool place_limit(Placing* p, double m, double room) {
 int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left, LongReal* right,
                       PlaceCheck* why) {
   *left = *right = LongReal{};
-  Placing p{target, {}, {}, double(width / 2), {}};
-  const PlaceCheck check = width <= 0 ? PlaceCheck::UNREACHED : locate_path(target, &p.path, LOCATE_DEPTH);
+  LocatePath path;
+  const PlaceCheck check = width <= 0 ? PlaceCheck::UNREACHED : locate_path(target, &path, LOCATE_DEPTH);
   if (why) *why = check;
   if (check != PlaceCheck::OK) return 0;
+  return flight_final_view_on_path(target, &path, width, line_height, left, right, why);
+}
+
+int flight_final_view_on_path(Ord target, LocatePath* path, int32_t width, uint32_t line_height, LongReal* left,
+                              LongReal* right, PlaceCheck* why) {
+  *left = *right = LongReal{};
+  Placing p{target, {}, {}, double(width / 2), *path};
+  *path = LocatePath{};
+  if (width <= 0) {
+    locate_path_free(&p.path);
+    if (why) *why = PlaceCheck::UNREACHED;
+    return 0;
+  }
   p.left = LongReal_fromdouble(0.1 * width);
   p.right = LongReal_fromdouble(0.9 * width);
   bool ok = recentre(&p);

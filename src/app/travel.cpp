@@ -36,6 +36,26 @@ bool have_back = false;
 // The text event of the key that opened the box arrives after it: dropped.
 bool swallow_text = false;
 
+// A placement the box asked for: the search for its path runs in slices of
+// each frame, so frames keep coming while a deep ordinal is placed; any key
+// or click stops it. The target is owned here, the search borrows it.
+struct Pending {
+  bool active = false;
+  Ord target{};
+  LocateSearch search;
+};
+Pending pending;
+// Time a frame gives the search: about half a frame at 60 fps.
+constexpr double PLACE_SLICE_SECONDS = 0.008;
+
+void stop_pending() {
+  if (!pending.active) return;
+  locate_search_free(&pending.search);
+  Ord_free(pending.target);
+  pending.active = false;
+  pending.target = Ord{};
+}
+
 void stop_flight() {
   if (!flying) return;
   flight_path_free(&path);
@@ -73,17 +93,38 @@ void paste(GotoBox* box) {
   SDL_free(text);
 }
 
+// The search has ended: fly to the end view, or say in the box why not.
+void finish_pending(AppState* app) {
+  LocatePath path;
+  PlaceCheck why = locate_search_take(&pending.search, &path);
+  bool flown = false;
+  if (why == PlaceCheck::OK) {
+    font_refresh_named(window_height);
+    LongReal left, right;
+    if (flight_final_view_on_path(pending.target, &path, window_width, font_line_height, &left, &right, &why)) {
+      flown = travel_fly_to(app, left, right, pending.target);
+      LongReal_free(left);
+      LongReal_free(right);
+    }
+  }
+  locate_path_free(&path);
+  if (flown)
+    goto_box_close(&travel_box);
+  else
+    goto_box_refuse(&travel_box, 1,
+                    why == PlaceCheck::OK ? "the flight could not be planned" : locate_refusal(why).c_str());
+  stop_pending();
+}
+
 void submit(AppState* app) {
   Ord value;
   if (!goto_box_submit(&travel_box, &value)) return;
-  PlaceCheck why = PlaceCheck::OK;
-  if (travel_goto(app, value, &why)) {
-    goto_box_close(&travel_box);
-  } else {
-    goto_box_refuse(&travel_box, 1,
-                    why == PlaceCheck::OK ? "the flight could not be planned" : locate_refusal(why).c_str());
-  }
-  Ord_free(value);
+  stop_pending();
+  pending.active = true;
+  pending.target = value;
+  locate_search_begin(&pending.search, value, FLIGHT_LOCATE_DEPTH);
+  // A near ordinal is placed in this frame, as before; a deep one goes on in the next.
+  if (locate_search_run(&pending.search, PLACE_SLICE_SECONDS)) finish_pending(app);
 }
 
 void box_key(AppState* app, const TextInputEvent& e) {
@@ -127,6 +168,7 @@ void closed_key(AppState* app, const TextInputEvent& e) {
 }  // namespace
 
 void travel_start() {
+  stop_pending();
   stop_flight();
   drop_back();
   goto_box_close(&travel_box);
@@ -136,12 +178,15 @@ void travel_start() {
 }
 
 void travel_finish() {
+  stop_pending();
   stop_flight();
   drop_back();
   goto_box_close(&travel_box);
 }
 
 bool travel_flying() { return flying; }
+
+bool travel_placing() { return pending.active; }
 
 bool travel_quit_requested() {
   return !travel_box.open && (navigation_key(KEY_Q) || navigation_key(KEY_ESCAPE));
@@ -156,14 +201,19 @@ bool travel_frame(AppState* app, double dt) {
       continue;
     }
     swallow_text = false;
-    stop_flight();  // any key stops a flight where it is
+    stop_flight();  // any key stops a flight where it is, and a placement
+    stop_pending();
     if (travel_box.open)
       box_key(app, e);
     else
       closed_key(app, e);
   }
   swallow_text = false;  // the opening key's text comes in the same pump
-  if (mouse_newly_pressed()) stop_flight();
+  if (mouse_newly_pressed()) {
+    stop_flight();
+    stop_pending();
+  }
+  if (pending.active && locate_search_run(&pending.search, PLACE_SLICE_SECONDS)) finish_pending(app);
   navigation_block_keys(open_at_start || travel_box.open);
   if (!flying) return false;
   flight_time += dt;

@@ -23,11 +23,15 @@ extern const uint32_t TRAVEL_COPY_ROW[6];
 void travel_start();
 void travel_finish();
 // Frame step before navigation: takes the ordered key and text events (box
-// editing, G, /, Home, Backspace, Ctrl+C, Ctrl+V), stops a flight on any key
-// or mouse press, blocks the keys the box took, and steps the flight by dt.
+// editing, G, /, Home, Backspace, Ctrl+C, Ctrl+V), stops a flight or a
+// placement on any key or mouse press, runs a slice of the placement the box
+// asked for, blocks the keys the box took, and steps the flight by dt.
 // Returns true when the flight set the line ends this frame.
 bool travel_frame(AppState* app, double dt);
 bool travel_flying();
+// A placement the box asked for is still searching (frames keep coming; any
+// key or click stops it).
+bool travel_placing();
 // Q or Escape held, neither taken by the box, and the box closed.
 bool travel_quit_requested();
 

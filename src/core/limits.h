@@ -47,11 +47,12 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 // cuts into one interval), so a target still beyond them is beyond the wall.
 constexpr uint32_t PLACE_MAX_REQUEST = 2048;
 // Most elements of fundamental sequences the search for one placement may
-// request in all, over every level of its descent: random descents of texts
-// up to 150,000 characters ask for well under a tenth of this.
-constexpr uint64_t PLACE_MAX_WORK = 4000000;
-// Deepest descent (expansions from the whole line down to the target): the
-// deepest ordinals the line shows lie some 10,000 expansions down.
+// request in all, over every level of its descent. Random descents to texts
+// of up to 100,000 characters ask for at most about 1,200 (141 levels); one
+// level asks for at most 4,088 (8 + 16 + ... + PLACE_MAX_REQUEST), so this
+// lets some 250 levels lie next to the counting wall.
+constexpr uint64_t PLACE_MAX_WORK = 1000000;
+// Deepest descent, in expansions from the whole line down to the target.
 constexpr uint32_t PLACE_MAX_DEPTH = 1u << 16;
 
 // ---- Pictures (--size, --png)

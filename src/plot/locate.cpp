@@ -6,7 +6,9 @@
 //   [views]    locate_ordinal, locate_recentre, locate_view
 #include "plot/locate.h"
 
+#include <chrono>
 #include <cmath>
+#include <utility>
 #include <cstdio>
 #include <initializer_list>
 
@@ -36,6 +38,40 @@ LongReal copy(LongReal a) {
   return r;
 }
 
+// A path's ordinals are the heap's whatever the caller's mode: a search may
+// end in a frame with the arena active and its path be used after the reset.
+Ord heap_copy(Ord a) {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = nullptr;
+  Ord r = Ord_copy(a);
+  current_region = outer;
+  current_memstack = arena;
+  return r;
+}
+
+void heap_free(Ord a) {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = nullptr;
+  Ord_free(a);
+  current_region = outer;
+  current_memstack = arena;
+}
+
+Ord heap_top() {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = nullptr;
+  Ord r = Ord_maketop();
+  current_region = outer;
+  current_memstack = arena;
+  return r;
+}
+
 // ---- [check] ----
 
 // The ordinal's first term decides: a subscript above 0, or I itself.
@@ -50,83 +86,106 @@ bool above_top(Ord a) {
 
 // ---- [descent] ----
 
-// Appends to path the steps from [lower, upper] (that interval's firstrun)
-// down to target, lower <= target <= upper, and sets its last interval.
-PlaceCheck descend(Ord target, Ord lower, Ord upper, uint32_t firstrun, uint32_t max_depth, LocatePath* path) {
-  // Every array of the search lives in one region, dropped at once at the end:
-  // a deep search makes and drops hundreds of thousands of them.
+// One level of the search: false once it has ended (s->result says how).
+bool search_level(LocateSearch* s) {
+  if (Ord_compare(s->target, s->lower) == 0) {
+    s->path.at_upper = false;
+    return false;
+  }
+  if (Ord_compare(s->target, s->upper) == 0) {
+    s->path.at_upper = true;
+    return false;
+  }
+  // A successor's interval is a leaf: what lies inside it is on no view.
+  if (s->upper.count == 0 || Ord_issucc(s->upper)) {
+    s->result = PlaceCheck::UNREACHED;
+    return false;
+  }
+  if (s->depth >= s->max_depth) {
+    s->result = PlaceCheck::TOO_COSTLY;
+    return false;
+  }
+  s->depth++;
+  // Enough elements to pass the target: the request doubles until one is >= it.
+  uint32_t t = FIRST_REQUEST;
+  FundSeq seq{};
+  for (;;) {
+    if (s->work + t > PLACE_MAX_WORK) {
+      s->result = PlaceCheck::TOO_COSTLY;
+      return false;
+    }
+    s->work += t;
+    seq = segment_fetch(s->upper, t);
+    if (Ord_compare(seq.elems[t - 1], s->target) >= 0) break;
+    FundSeq_free(seq);
+    if (t >= PLACE_MAX_REQUEST) {
+      s->result = PlaceCheck::BEYOND_WALL;
+      return false;
+    }
+    t *= 2;
+  }
+  uint32_t i = 0;
+  while (Ord_compare(seq.elems[i], s->lower) <= 0) i++;  // stops by e[t-1] >= target > lower
+  uint32_t j = 0;
+  while (Ord_compare(seq.elems[i + j], s->target) < 0) j++;
+  if (j >= SEGMENT_MAX_PASSES) {
+    FundSeq_free(seq);
+    s->result = PlaceCheck::BEYOND_WALL;
+    return false;
+  }
+  s->held.push_back(seq);
+  s->path.steps.push_back(LocateStep{j, s->firstrun, Ord_issucc(seq.elems[i]) != 0});
+  if (j != 0) s->lower = seq.elems[i + j - 1];
+  s->upper = seq.elems[i + j];
+  s->firstrun = j == 0 ? s->firstrun + 1 : 0;
+  return true;
+}
+
+// Runs levels of s in its region until it ends or `more` says stop.
+template <class More>
+void search_run(LocateSearch* s, More more) {
+  if (s->done) return;
+  // Every array of the search lives in its region, dropped at once at the
+  // end: a deep search makes and drops hundreds of thousands of them.
   MemStack* arena = current_memstack;
   TermRegion* outer = current_region;
-  TermRegion region;
   current_memstack = nullptr;
-  current_region = &region;
-  std::vector<FundSeq> held;  // the elements the intervals below are made of
-  uint64_t work = 0;
-  PlaceCheck result = PlaceCheck::OK;
-  for (uint32_t depth = 0;; depth++) {
-    if (Ord_compare(target, lower) == 0) {
-      path->at_upper = false;
-      break;
-    }
-    if (Ord_compare(target, upper) == 0) {
-      path->at_upper = true;
-      break;
-    }
-    // A successor's interval is a leaf: what lies inside it is on no view.
-    if (upper.count == 0 || Ord_issucc(upper)) {
-      result = PlaceCheck::UNREACHED;
-      break;
-    }
-    if (depth >= max_depth) {
-      result = PlaceCheck::TOO_COSTLY;
-      break;
-    }
-    // Enough elements to pass the target: the request doubles until one is >= it.
-    uint32_t t = FIRST_REQUEST;
-    FundSeq s{};
-    bool fetched = false;
-    for (;;) {
-      if (work + t > PLACE_MAX_WORK) {
-        result = PlaceCheck::TOO_COSTLY;
-        break;
-      }
-      work += t;
-      s = segment_fetch(upper, t);
-      fetched = true;
-      if (Ord_compare(s.elems[t - 1], target) >= 0) break;
-      FundSeq_free(s);
-      fetched = false;
-      if (t >= PLACE_MAX_REQUEST) {
-        result = PlaceCheck::BEYOND_WALL;
-        break;
-      }
-      t *= 2;
-    }
-    if (!fetched) break;
-    uint32_t i = 0;
-    while (Ord_compare(s.elems[i], lower) <= 0) i++;  // stops by e[t-1] >= target > lower
-    uint32_t j = 0;
-    while (Ord_compare(s.elems[i + j], target) < 0) j++;
-    if (j >= SEGMENT_MAX_PASSES) {
-      FundSeq_free(s);
-      result = PlaceCheck::BEYOND_WALL;
-      break;
-    }
-    held.push_back(s);
-    path->steps.push_back(LocateStep{j, firstrun, Ord_issucc(s.elems[i]) != 0});
-    if (j != 0) lower = s.elems[i + j - 1];
-    upper = s.elems[i + j];
-    firstrun = j == 0 ? firstrun + 1 : 0;
+  current_region = &s->region;
+  bool going = true;
+  while (going && more()) going = search_level(s);
+  if (!going) {
+    for (size_t k = s->held.size(); k-- > 0;) FundSeq_free(s->held[k]);  // the arrays stay until the region goes
+    s->held.clear();
   }
-  for (size_t k = held.size(); k-- > 0;) FundSeq_free(held[k]);  // the arrays stay until the region goes
   current_region = outer;
   current_memstack = arena;
-  if (result == PlaceCheck::OK) {
-    path->firstrun = firstrun;
-    path->lower = Ord_copy(lower);
+  if (going) return;
+  s->done = true;
+  s->path.work = s->work;
+  if (s->result == PlaceCheck::OK) {
+    s->path.firstrun = s->firstrun;
+    s->path.lower = heap_copy(s->lower);
   }
-  TermRegion_release(&region);
-  return result;
+  TermRegion_release(&s->region);
+  s->region = TermRegion{};
+}
+
+void search_begin(LocateSearch* s, Ord target, Ord lower, Ord upper, uint32_t firstrun, uint32_t max_depth) {
+  s->target = target;
+  s->lower = lower;
+  s->upper = upper;
+  s->firstrun = firstrun;
+  s->max_depth = max_depth > PLACE_MAX_DEPTH ? PLACE_MAX_DEPTH : max_depth;
+}
+
+// The steps from [lower, upper] (that interval's firstrun) down to target,
+// lower <= target <= upper, in *path, all at once.
+PlaceCheck descend(Ord target, Ord lower, Ord upper, uint32_t firstrun, uint32_t max_depth, LocatePath* path) {
+  LocateSearch s;
+  search_begin(&s, target, lower, upper, firstrun, max_depth);
+  search_run(&s, [] { return true; });
+  *path = s.path;
+  return s.result;
 }
 
 // ---- [replay] ----
@@ -175,8 +234,57 @@ std::string locate_refusal(PlaceCheck c) {
 }
 
 void locate_path_free(LocatePath* p) {
-  Ord_free(p->lower);
+  heap_free(p->lower);
   *p = LocatePath{};
+}
+
+void locate_search_begin(LocateSearch* s, Ord target, uint32_t max_depth) {
+  *s = LocateSearch{};
+  s->target = target;
+  if (uncountable(target)) s->result = PlaceCheck::UNCOUNTABLE;
+  else if (above_top(target)) s->result = PlaceCheck::ABOVE_TOP;
+  if (s->result != PlaceCheck::OK) {
+    s->done = true;
+    return;
+  }
+  s->top = heap_top();
+  search_begin(s, target, Ord{}, s->top, 0, max_depth);
+}
+
+bool locate_search_run(LocateSearch* s, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  bool first = true;  // at least one level a call, however short the time
+  search_run(s, [&] {
+    const bool go = first || std::chrono::steady_clock::now() < until;
+    first = false;
+    return go;
+  });
+  return s->done;
+}
+
+PlaceCheck locate_search_take(LocateSearch* s, LocatePath* path) {
+  *path = s->path;
+  s->path = LocatePath{};
+  const PlaceCheck r = s->result;
+  if (r != PlaceCheck::OK) locate_path_free(path);
+  return r;
+}
+
+void locate_search_free(LocateSearch* s) {
+  if (!s->done) {
+    // Stopped halfway: the held elements go with the region.
+    MemStack* arena = current_memstack;
+    TermRegion* outer = current_region;
+    current_memstack = nullptr;
+    current_region = &s->region;
+    for (size_t k = s->held.size(); k-- > 0;) FundSeq_free(s->held[k]);
+    current_region = outer;
+    current_memstack = arena;
+    TermRegion_release(&s->region);
+  }
+  locate_path_free(&s->path);
+  heap_free(s->top);
+  *s = LocateSearch{};
 }
 
 PlaceCheck locate_path(Ord target, LocatePath* path, uint32_t max_depth) {
@@ -213,7 +321,7 @@ void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, 
     if (Ord_compare(elems[k], base.lower) == 0) {
       paths[k].at_upper = false;  // the interval's start itself
       paths[k].firstrun = base.firstrun;
-      paths[k].lower = Ord_copy(base.lower);
+      paths[k].lower = heap_copy(base.lower);
       continue;
     }
     const uint32_t j = k - first;
@@ -224,7 +332,7 @@ void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, 
     paths[k].steps.push_back(LocateStep{j, base.firstrun, Ord_issucc(elems[first]) != 0});
     paths[k].at_upper = true;
     paths[k].firstrun = j == 0 ? base.firstrun + 1 : 0;
-    paths[k].lower = Ord_copy(j == 0 ? base.lower : elems[k - 1]);
+    paths[k].lower = heap_copy(j == 0 ? base.lower : elems[k - 1]);
   }
 }
 

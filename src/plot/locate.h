@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/limits.h"
+#include "core/memstack.h"
 #include "longreal/longreal.h"
+#include "ordinal/fundseq.h"
 #include "ordinal/ord.h"
 
 // Expansions a descent may take unless the caller asks for more (up to
@@ -50,6 +52,7 @@ struct LocatePath {
   bool at_upper = true;
   uint32_t firstrun = 0;  // of the last interval
   Ord lower{};
+  uint64_t work = 0;  // elements of fundamental sequences the search requested
 };
 void locate_path_free(LocatePath* p);
 
@@ -73,6 +76,29 @@ void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, 
 // locate_path_ends (fresh LongReals).
 void locate_path_x(const LocatePath& path, LongReal lo, LongReal hi, LongReal* x);
 void locate_path_ends(const LocatePath& path, LongReal lo, LongReal hi, LongReal* last_lo, LongReal* last_hi);
+
+// The search for a path in slices, for a caller that keeps frames coming
+// while it runs (the go-to box): begun (the first checks at once), run for a
+// while at a time, its result taken, and freed (also when stopped halfway).
+// It borrows target until it is freed; its arrays live in a region of its own.
+struct LocateSearch {
+  Ord target{};
+  Ord top{};
+  Ord lower{}, upper{};  // the interval reached
+  uint32_t firstrun = 0, depth = 0, max_depth = 0;
+  uint64_t work = 0;
+  std::vector<FundSeq> held;  // the sequences the intervals reached are made of
+  TermRegion region;
+  LocatePath path;
+  PlaceCheck result = PlaceCheck::OK;
+  bool done = false;
+};
+void locate_search_begin(LocateSearch* s, Ord target, uint32_t max_depth = PLACE_MAX_DEPTH);
+// Runs levels for about `seconds` (one at least); true once the search is done.
+bool locate_search_run(LocateSearch* s, double seconds);
+// The result of a done search; its path moves to *path (empty unless OK).
+PlaceCheck locate_search_take(LocateSearch* s, LocatePath* path);
+void locate_search_free(LocateSearch* s);
 
 // The check alone: locate_path without keeping the path.
 [[nodiscard]] PlaceCheck locate_check(Ord target);

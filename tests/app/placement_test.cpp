@@ -2,9 +2,12 @@
 // sizes the viewer is used at: random descents from psi_0(I) with mixed
 // element choices, 40 to 150 steps, texts read back from their psi form. The
 // end view is drawn, and the focus read-out (the plotter's own run over the
-// centre column, not the placement's descent) names the target.
+// centre column, not the placement's descent) names the target. The go-to
+// box places them across frames.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -12,18 +15,22 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/flight.h"
+#include "app/goto_box.h"
 #include "app/options.h"
 #include "app/travel.h"
 #include "calc/parse.h"
 #include "core/bigstack.h"
 #include "ordinal/markup.h"
 #include "platform/input.h"
+#include "platform/text_input.h"
 #include "platform/window.h"
 #include "plot/focus.h"
 #include "plot/locate.h"
 #include "support/app_view.h"
 #include "support/descent.h"
 #include "support/gl_env.h"
+#include "support/script.h"
 
 namespace {
 
@@ -121,6 +128,90 @@ TEST_P(DeepPlacement, ReadOutNamesTheTargetOfEveryRandomDescent) {
   }
   EXPECT_GT(job.longest, 10000u) << "some of the descents are long texts";
   input_reset();
+}
+
+// The go-to box places a deep ordinal across frames: the frame that takes
+// Enter returns while the search goes on, the next frames keep coming (each
+// giving the search a slice) until the flight starts and ends on the target;
+// a key pressed while it searches stops it, nothing moves and the box stays.
+TEST(BoxPlacement, FramesKeepComingWhileADeepOrdinalIsPlacedAndAKeyStopsIt) {
+  const char* why = "";
+  ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
+  std::vector<std::string> texts = descent_texts(7, 12);
+  // The longest: its search takes many slices.
+  std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  ASSERT_GT(texts[0].size(), 20000u);
+  struct Job {
+    std::string text;
+    int frames_placing = 0, frames_flying = 0;
+    bool stopped_still = false, stopped_box_open = false, read_target = false;
+  } job{texts[0]};
+  SDL_GL_MakeCurrent(window, nullptr);
+  run_with_big_stack(
+      [](void* p) {
+        Job* j = static_cast<Job*>(p);
+        SDL_GL_MakeCurrent(window, gl_context);
+        auto frame = [](AppState* app) {
+          script_next_frame();
+          test_gl_clear();
+          app_frame(app, 1.0 / 60);
+        };
+        auto type = [&](AppState* app) {
+          text_input_push_key(SDLK_g, 0);
+          text_input_push_text("g");
+          frame(app);
+          // As Ctrl+V pastes it.
+          goto_box_insert(&travel_box, j->text.c_str(), j->text.size());
+          text_input_push_key(SDLK_RETURN, 0);
+          frame(app);
+        };
+        for (int round = 0; round < 2; round++) {
+          input_reset();
+          AppState app;
+          app_start(&app);
+          frame(&app);
+          LongReal l0 = flight_copy(app.left_x);
+          type(&app);
+          if (round == 0) {
+            while (travel_placing() && j->frames_placing < 10000) {
+              j->frames_placing++;
+              frame(&app);
+            }
+            while (travel_flying() && j->frames_flying < 10000) {
+              j->frames_flying++;
+              frame(&app);
+            }
+            Segment v = app.view;
+            v.lo = app.left_x;
+            v.hi = app.right_x;
+            bool found = false;
+            Ord shown = focus_readout_ordinal(float(window_width / 2), v, &found);
+            CalcParse t = calc_parse(j->text.c_str(), j->text.size());
+            j->read_target = found && t.ok && Ord_compare(shown, t.value) == 0;
+            if (found) Ord_free(shown);
+            if (t.ok) Ord_free(t.value);
+          } else {
+            const bool was_placing = travel_placing();
+            text_input_push_key(SDLK_LEFT, 0);  // a key of the box: stops the placement
+            frame(&app);
+            for (int k = 0; k < 30; k++) frame(&app);
+            j->stopped_still = was_placing && !travel_placing() && !travel_flying() &&
+                               !LongReal_lt(app.left_x, l0) && !LongReal_lt(l0, app.left_x);
+            j->stopped_box_open = travel_box.open;
+          }
+          LongReal_free(l0);
+          app_finish(&app);
+        }
+        SDL_GL_MakeCurrent(window, nullptr);
+      },
+      &job);
+  SDL_GL_MakeCurrent(window, gl_context);
+  input_reset();
+  EXPECT_GE(job.frames_placing, 2) << "frames came while the search ran";
+  EXPECT_GT(job.frames_flying, 10) << "then the flight";
+  EXPECT_TRUE(job.read_target) << "and its end view reads the target";
+  EXPECT_TRUE(job.stopped_still) << "a key stops the search and nothing moves";
+  EXPECT_TRUE(job.stopped_box_open);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DeepPlacement, ::testing::Values(Size{864, 648}, Size{1280, 960}),
