@@ -3,10 +3,13 @@
 // (app_frame). Goto/descentN is the N-th random descent from psi_0(I) (mixed
 // element choices, 40 to 150 steps, by seed) whose text has at most 100,000
 // characters; Goto/descents places the first 50 of them and reports the
-// distribution (p50, p90, max in ms) of the whole placement.
+// distribution (p50, p90, max in ms) of the whole placement, in wall time
+// and in the thread's processor time (what a busy machine does not inflate).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -95,7 +98,14 @@ struct Placed {
   uint64_t work = 0;   // elements the search for the target's path requested
   size_t depth = 0;    // expansions from the whole line down to it
   double place_ms = 0, frame_ms = 0;
+  double cpu_ms = 0;  // the thread's processor time for both (llvmpipe draws on it too)
 };
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
 
 // Reads the text, places it and draws its end view, as a --goto run does.
 Placed place(const std::string& text) {
@@ -104,6 +114,7 @@ Placed place(const std::string& text) {
   depth_limit = -1;
   AppState app;
   app_start(&app);
+  const double cpu0 = thread_cpu_ms();
   const auto c0 = std::chrono::steady_clock::now();
   CalcParse parsed = calc_parse(text.c_str(), text.size());
   AppOptions o;
@@ -121,6 +132,7 @@ Placed place(const std::string& text) {
     glFinish();
   }
   const auto c2 = std::chrono::steady_clock::now();
+  p.cpu_ms = thread_cpu_ms() - cpu0;
   app_present();
   // The search once more, outside the times measured, for its size.
   LocatePath path;
@@ -154,6 +166,7 @@ void run_one(benchmark::State& state, int seed) {
     state.counters["place_ms"] = p.place_ms;
     state.counters["frame_ms"] = p.frame_ms;
     state.counters["total_ms"] = p.place_ms + p.frame_ms;
+    state.counters["cpu_ms"] = p.cpu_ms;
     state.counters["search_elements"] = double(p.work);
     state.counters["search_depth"] = double(p.depth);
   }
@@ -165,12 +178,13 @@ void run_all(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    std::vector<double> total, chars, work, depth;
+    std::vector<double> total, cpu, chars, work, depth;
     int failed = 0;
     for (const Descent& d : descents()) {
       const Placed p = place(d.text);
       failed += !p.ok;
       total.push_back(p.place_ms + p.frame_ms);
+      cpu.push_back(p.cpu_ms);
       chars.push_back(double(d.text.size()));
       work.push_back(double(p.work));
       depth.push_back(double(p.depth));
@@ -178,6 +192,9 @@ void run_all(benchmark::State& state) {
     state.counters["p50_ms"] = bench_percentile(total, 0.5);
     state.counters["p90_ms"] = bench_percentile(total, 0.9);
     state.counters["max_ms"] = bench_percentile(total, 1.0);
+    state.counters["cpu_p50_ms"] = bench_percentile(cpu, 0.5);
+    state.counters["cpu_p90_ms"] = bench_percentile(cpu, 0.9);
+    state.counters["cpu_max_ms"] = bench_percentile(cpu, 1.0);
     state.counters["chars_p50"] = bench_percentile(chars, 0.5);
     state.counters["chars_max"] = bench_percentile(chars, 1.0);
     state.counters["not_placed"] = failed;

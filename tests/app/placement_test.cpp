@@ -80,52 +80,65 @@ TEST_P(DeepPlacement, ReadOutNamesTheTargetOfEveryRandomDescent) {
   ASSERT_TRUE(test_gl_open(size.w, size.h, &why)) << why;
   const std::vector<std::string> texts = descent_texts(size.w, 8);
   ASSERT_EQ(texts.size(), 8u);
+  // All on the big stack (the GL context moved over): deep ordinals are
+  // parsed, placed, drawn and released by recursion as deep as they nest.
   struct Job {
     const std::vector<std::string>* texts;
+    int w;
+    int placed = 0, drawn = 0, read = 0;
     std::vector<std::string> failures;
     size_t longest = 0;
-  } job{&texts, {}, 0};
-  for (const std::string& text : texts) {
-    input_reset();
-    AppState app;
-    app_start(&app);
-    CalcParse parsed = calc_parse(text.c_str(), text.size());
-    ASSERT_TRUE(parsed.ok) << parsed.message;
-    AppOptions o;
-    o.has_goto = true;
-    o.goto_target = parsed.value;
-    char refused[512] = "";
-    const bool placed = options_apply(o, &app, refused, sizeof refused);
-    EXPECT_TRUE(placed) << refused << " for a text of " << text.size() << " characters";
-    if (placed) {
-      int w = 0, h = 0;
-      std::vector<uint32_t> px = test_app_frame_on_big_stack(&app, &w, &h);
-      EXPECT_EQ(w, size.w);
-      // The read-out's ordinal, found by the plotter's own run.
-      struct Read {
-        AppState* app;
-        Ord target;
-        bool found = false;
-        int cmp = 2;
-      } read{&app, o.goto_target};
-      run_with_big_stack(
-          [](void* p) {
-            Read* r = static_cast<Read*>(p);
-            Segment v = r->app->view;
-            v.lo = r->app->left_x;
-            v.hi = r->app->right_x;
-            Ord shown = focus_readout_ordinal(float(window_width / 2), v, &r->found);
-            if (r->found) r->cmp = Ord_compare(shown, r->target);
-            if (r->found) Ord_free(shown);
-          },
-          &read);
-      EXPECT_TRUE(read.found) << "a read-out for a text of " << text.size() << " characters";
-      EXPECT_EQ(read.cmp, 0) << "the read-out names the target, " << text.substr(0, 200);
-      job.longest = std::max(job.longest, text.size());
-    }
-    options_release(&o);
-    app_finish(&app);
-  }
+  } job{&texts, size.w, 0, 0, 0, {}, 0};
+  SDL_GL_MakeCurrent(window, nullptr);
+  run_with_big_stack(
+      [](void* p) {
+        Job* j = static_cast<Job*>(p);
+        SDL_GL_MakeCurrent(window, gl_context);
+        for (const std::string& text : *j->texts) {
+          input_reset();
+          AppState app;
+          app_start(&app);
+          CalcParse parsed = calc_parse(text.c_str(), text.size());
+          AppOptions o;
+          o.has_goto = parsed.ok;
+          o.goto_target = parsed.value;
+          char refused[512] = "";
+          if (!parsed.ok) {
+            j->failures.push_back(std::string("does not parse: ") + parsed.message);
+          } else if (!options_apply(o, &app, refused, sizeof refused)) {
+            j->failures.push_back(std::string(refused) + " for a text of " + std::to_string(text.size()) +
+                                  " characters");
+          } else {
+            j->placed++;
+            test_gl_clear();
+            app_frame(&app, 1.0 / 60);
+            int w = 0, h = 0;
+            (void)test_read_frame(&w, &h);
+            j->drawn += w == j->w;
+            // The read-out's ordinal, found by the plotter's own run.
+            Segment v = app.view;
+            v.lo = app.left_x;
+            v.hi = app.right_x;
+            bool found = false;
+            Ord shown = focus_readout_ordinal(float(window_width / 2), v, &found);
+            if (found && Ord_compare(shown, o.goto_target) == 0)
+              j->read++;
+            else
+              j->failures.push_back("the read-out does not name " + text.substr(0, 200));
+            if (found) Ord_free(shown);
+            j->longest = std::max(j->longest, text.size());
+          }
+          options_release(&o);
+          app_finish(&app);
+        }
+        SDL_GL_MakeCurrent(window, nullptr);
+      },
+      &job);
+  SDL_GL_MakeCurrent(window, gl_context);
+  for (const std::string& f : job.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(job.placed, 8);
+  EXPECT_EQ(job.drawn, 8);
+  EXPECT_EQ(job.read, 8) << "the read-out names every target";
   EXPECT_GT(job.longest, 10000u) << "some of the descents are long texts";
   input_reset();
 }
