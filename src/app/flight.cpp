@@ -287,7 +287,7 @@ struct Placing {
   Ord target;
   LongReal left, right;
   double half;
-  LocatePath path;  // the target's, found once: every later position is cut points alone
+  const LocatePath& path;  // the target's, found once: every later position is cut points alone
 };
 
 // Moves both ends by one exact shift so that the target lies at screen x `at`.
@@ -497,19 +497,19 @@ int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal*
   const PlaceCheck check = width <= 0 ? PlaceCheck::UNREACHED : locate_path(target, &path, LOCATE_DEPTH);
   if (why) *why = check;
   if (check != PlaceCheck::OK) return 0;
-  return flight_final_view_on_path(target, &path, width, line_height, left, right, why);
+  const int ok = flight_final_view_on_path(target, path, width, line_height, left, right, why);
+  locate_path_free(&path);
+  return ok;
 }
 
-int flight_final_view_on_path(Ord target, LocatePath* path, int32_t width, uint32_t line_height, LongReal* left,
-                              LongReal* right, PlaceCheck* why) {
+int flight_final_view_on_path(Ord target, const LocatePath& path, int32_t width, uint32_t line_height,
+                              LongReal* left, LongReal* right, PlaceCheck* why) {
   *left = *right = LongReal{};
-  Placing p{target, {}, {}, double(width / 2), *path};
-  *path = LocatePath{};
   if (width <= 0) {
-    locate_path_free(&p.path);
     if (why) *why = PlaceCheck::UNREACHED;
     return 0;
   }
+  Placing p{target, {}, {}, double(width / 2), path};
   p.left = LongReal_fromdouble(0.1 * width);
   p.right = LongReal_fromdouble(0.9 * width);
   bool ok = recentre(&p);
@@ -524,7 +524,6 @@ int flight_final_view_on_path(Ord target, LocatePath* path, int32_t width, uint3
   // centre line itself the start of a leaf narrower than a pixel just right of
   // the target (its successor's) would be the nearer one.
   ok = ok && recentre_at(&p, p.half + FOCUS_MEASURE_OFFSET);
-  locate_path_free(&p.path);
   if (!ok) {
     if (why) *why = PlaceCheck::UNREACHED;
     LongReal_free(p.left);

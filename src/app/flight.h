@@ -54,9 +54,10 @@ void flight_path_free(FlightPath* path);
 [[nodiscard]] int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left,
                                     LongReal* right, PlaceCheck* why = nullptr);
 // The same from target's path, found already (locate_path or a LocateSearch
-// run across frames); takes the path over.
-[[nodiscard]] int flight_final_view_on_path(Ord target, LocatePath* path, int32_t width, uint32_t line_height,
-                                            LongReal* left, LongReal* right, PlaceCheck* why = nullptr);
+// run across frames).
+[[nodiscard]] int flight_final_view_on_path(Ord target, const LocatePath& path, int32_t width,
+                                            uint32_t line_height, LongReal* left, LongReal* right,
+                                            PlaceCheck* why = nullptr);
 // Whether target lies beyond the zoom limit of the line (past the plotter's
 // counting wall within some interval): why flight_final_view refuses it.
 [[nodiscard]] int flight_beyond_zoom_limit(Ord target);

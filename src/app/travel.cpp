@@ -101,8 +101,8 @@ void finish_pending(AppState* app) {
   if (why == PlaceCheck::OK) {
     font_refresh_named(window_height);
     LongReal left, right;
-    if (flight_final_view_on_path(pending.target, &path, window_width, font_line_height, &left, &right, &why)) {
-      flown = travel_fly_to(app, left, right, pending.target);
+    if (flight_final_view_on_path(pending.target, path, window_width, font_line_height, &left, &right, &why)) {
+      flown = travel_fly_to(app, left, right, pending.target, &path);
       LongReal_free(left);
       LongReal_free(right);
     }
@@ -227,12 +227,17 @@ bool travel_frame(AppState* app, double dt) {
   return true;
 }
 
-bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie) {
+bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie, const LocatePath* tie_path) {
   LongReal tie0, tie1;
-  if (!locate_ordinal(tie, app->left_x, app->right_x, &tie0, LOCATE_DEPTH)) return false;
-  if (!locate_ordinal(tie, left, right, &tie1, LOCATE_DEPTH)) {
-    LongReal_free(tie0);
-    return false;
+  if (tie_path) {
+    locate_path_x(*tie_path, app->left_x, app->right_x, &tie0);
+    locate_path_x(*tie_path, left, right, &tie1);
+  } else {
+    if (!locate_ordinal(tie, app->left_x, app->right_x, &tie0, LOCATE_DEPTH)) return false;
+    if (!locate_ordinal(tie, left, right, &tie1, LOCATE_DEPTH)) {
+      LongReal_free(tie0);
+      return false;
+    }
   }
   stop_flight();
   FlightPath next;
@@ -253,11 +258,18 @@ bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie) {
 
 bool travel_goto(AppState* app, Ord target, PlaceCheck* why) {
   font_refresh_named(window_height);
+  LocatePath path;
+  const PlaceCheck check = locate_path(target, &path, FLIGHT_LOCATE_DEPTH);
+  if (why) *why = check;
+  if (check != PlaceCheck::OK) return false;
   LongReal left, right;
-  if (!flight_final_view(target, window_width, font_line_height, &left, &right, why)) return false;
-  const bool ok = travel_fly_to(app, left, right, target);
-  LongReal_free(left);
-  LongReal_free(right);
+  bool ok = flight_final_view_on_path(target, path, window_width, font_line_height, &left, &right, why) != 0;
+  if (ok) {
+    ok = travel_fly_to(app, left, right, target, &path);
+    LongReal_free(left);
+    LongReal_free(right);
+  }
+  locate_path_free(&path);
   return ok;
 }
 

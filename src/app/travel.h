@@ -41,7 +41,8 @@ bool travel_quit_requested();
 // ordinal near its centre.
 bool travel_goto(AppState* app, Ord target, PlaceCheck* why = nullptr);
 bool travel_fly_home(AppState* app);
-bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie);
+// A tie_path (the tie's, found already) saves finding it twice more.
+bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie, const LocatePath* tie_path = nullptr);
 // The text Ctrl+C puts on the clipboard for the current view (heap, free()),
 // null when the read-out is empty: the read-out's ordinal in psi form, in
 // its compact form where the psi form is longer than TRAVEL_COPY_FULL_MAX
