@@ -14,6 +14,7 @@
 #include "app/flight.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <initializer_list>
 #include <vector>
@@ -51,9 +52,6 @@ constexpr uint32_t MAX_ELEMENTS = 384;
 // enough; closer ones are looked at after a zoom of at most 1e12.
 constexpr double MEASURE_PIXELS = 1000.0;
 constexpr double MEASURE_ZOOM = 27.631021115928547;  // ln 1e12
-// Coefficients and naturals above this lie far beyond the wall; locating them
-// would expand sequences of that many elements.
-constexpr uint32_t MAX_COEF = 100000;
 constexpr uint32_t LOCATE_DEPTH = FLIGHT_LOCATE_DEPTH;
 constexpr double SUCCESSOR_SHARE = 1.0 / 3.0;  // successor and predecessor a third of the width apart
 
@@ -285,25 +283,17 @@ void flight_path_free(FlightPath* p) {
 
 namespace {
 
-bool coefficients_fit(Ord a) {
-  for (uint32_t i = 0; i < a.count; i++) {
-    const OrdTerm& t = a.terms[i];
-    if (OrdTerm_isI(t)) continue;
-    if (t.coef > MAX_COEF || !coefficients_fit(t.sub) || !coefficients_fit(t.arg)) return false;
-  }
-  return true;
-}
-
 struct Placing {
   Ord target;
   LongReal left, right;
   double half;
+  const LocatePath& path;  // the target's, found once: every later position is cut points alone
 };
 
 // Moves both ends by one exact shift so that the target lies at screen x `at`.
 bool recentre_at(Placing* p, double at) {
   LongReal x;
-  if (!locate_ordinal(p->target, p->left, p->right, &x, LOCATE_DEPTH)) return false;
+  locate_path_x(p->path, p->left, p->right, &x);
   LongReal zero = LongReal_fromdouble(0.0);
   LongReal shift = LongReal_lincomb(x, zero, -1.0, 0.0);  // the target's x, negated
   LongReal_free(zero);
@@ -315,6 +305,40 @@ bool recentre_at(Placing* p, double at) {
   }
   LongReal_free(shift);
   return true;
+}
+
+// Where an ordinal near the target lies, found once: from the target's last
+// interval where it lies inside it (the elements of the target's sequence),
+// from the whole line otherwise.
+struct Near {
+  LocatePath path;
+  bool below_target = false;
+  bool found = false;
+};
+
+Near near_path(const Placing* p, Ord e) {
+  Near n;
+  n.below_target = locate_path_below(p->path, p->target, e, &n.path, LOCATE_DEPTH);
+  n.found = n.below_target || locate_path(e, &n.path, LOCATE_DEPTH) == PlaceCheck::OK;
+  return n;
+}
+
+void near_free(Near* n) { locate_path_free(&n->path); }
+
+// The ends of the target's last interval in the current view, for near ones.
+struct LastEnds {
+  LongReal lo{}, hi{};
+};
+
+LastEnds last_ends(const Placing* p) {
+  LastEnds e;
+  locate_path_ends(p->path, p->left, p->right, &e.lo, &e.hi);
+  return e;
+}
+
+void last_ends_free(LastEnds* e) {
+  LongReal_free(e->lo);
+  LongReal_free(e->hi);
 }
 
 // The target on the centre line, where the zoom is measured and applied.
@@ -332,14 +356,25 @@ bool zoom(Placing* p, double z) {
   return recentre(p);
 }
 
-// Distance in pixels from ordinal e's start to the centre line; < 0 if not found.
-double distance_left(Placing* p, Ord e) {
+// Distance in pixels from a near ordinal's start to the centre line; < 0 if not found.
+double distance_left(Placing* p, const Near& n, const LastEnds& ends) {
+  if (!n.found) return -1.0;
   LongReal x;
-  if (!locate_ordinal(e, p->left, p->right, &x, LOCATE_DEPTH)) return -1.0;
+  if (n.below_target)
+    locate_path_x(n.path, ends.lo, ends.hi, &x);
+  else
+    locate_path_x(n.path, p->left, p->right, &x);
   LongReal d = plus_double(x, -p->half);
   const double v = -flight_to_double(d);
   LongReal_free(x);
   LongReal_free(d);
+  return v;
+}
+
+double distance_left(Placing* p, const Near& n) {
+  LastEnds ends = last_ends(p);
+  const double v = distance_left(p, n, ends);
+  last_ends_free(&ends);
   return v;
 }
 
@@ -356,9 +391,10 @@ int labels_seen(const std::vector<double>& delta, double g, double m, double roo
 
 bool place_successor(Placing* p) {
   Ord pred = Ord_pred(p->target);
+  Near near = near_path(p, pred);
   bool ok = true;
   for (int round = 0; ok && round < 400; round++) {
-    const double d = distance_left(p, pred);
+    const double d = distance_left(p, near);
     if (d < 0) {
       ok = false;
       break;
@@ -371,16 +407,19 @@ bool place_successor(Placing* p) {
     if (std::fabs(d / want - 1.0) < 1e-6) break;
     ok = zoom(p, std::log(want / d));
   }
+  near_free(&near);
   Ord_freetop(pred);
   return ok;
 }
 
 // Distances of the first n elements, all found, in *delta.
-bool measure(Placing* p, const FundSeq& s, uint32_t n, std::vector<double>* delta) {
+bool measure(Placing* p, const std::vector<Near>& elems, uint32_t n, std::vector<double>* delta) {
   delta->assign(n, 0.0);
-  for (uint32_t k = 0; k < n; k++)
-    if (((*delta)[k] = distance_left(p, s.elems[k])) < 0) return false;
-  return true;
+  LastEnds ends = last_ends(p);
+  bool ok = true;
+  for (uint32_t k = 0; ok && k < n; k++) ok = ((*delta)[k] = distance_left(p, elems[k], ends)) >= 0;
+  last_ends_free(&ends);
+  return ok;
 }
 
 bool place_limit(Placing* p, double m, double room) {
@@ -389,17 +428,31 @@ bool place_limit(Placing* p, double m, double room) {
   int most_before = 0;
   for (uint32_t n = FIRST_ELEMENTS; n <= MAX_ELEMENTS; n *= 2) {
     FundSeq s = segment_fetch(p->target, n);
+    std::vector<Near> elems(n);
+    {
+      std::vector<LocatePath> paths(n);
+      std::unique_ptr<bool[]> inside(new bool[n]);
+      locate_path_sequence(p->path, s.elems, n, paths.data(), inside.get());
+      for (uint32_t k = 0; k < n; k++) {
+        if (inside[k]) {
+          elems[k].path = paths[k];
+          elems[k].below_target = elems[k].found = true;
+        } else {
+          elems[k] = near_path(p, s.elems[k]);
+        }
+      }
+    }
     bool ok = true, done = false, more = false;
     // Zoom in until the nearest element is far enough off the target to be
     // measured exactly; the end zoom is then found from the measured distances.
     for (int round = 0; ok; round++) {
-      const double nearest = distance_left(p, s.elems[n - 1]);
+      const double nearest = distance_left(p, elems[n - 1]);
       if (nearest < 0 || round > 64) ok = false;
       if (!ok || nearest >= MEASURE_PIXELS) break;
       ok = zoom(p, std::min(MEASURE_ZOOM, std::log(1e4 / std::max(nearest, 1e-4))));
     }
     std::vector<double> delta;
-    ok = ok && measure(p, s, n, &delta);
+    ok = ok && measure(p, elems, n, &delta);
     if (ok) {
       // The least zoom at which a new label appears and enough are seen.
       double g = 0, g_most = 0;
@@ -421,12 +474,13 @@ bool place_limit(Placing* p, double m, double room) {
       more = g == 0;
       // Rounding aside the measured labels are seen; a little more zoom if not.
       for (int tries = 0; ok && !more && tries < 8; tries++) {
-        ok = zoom(p, std::log(g)) && measure(p, s, n, &delta);
+        ok = zoom(p, std::log(g)) && measure(p, elems, n, &delta);
         done = ok && labels_seen(delta, 1.0, m, room) >= wanted;
         if (done) break;
         g = 1.02;
       }
     }
+    for (Near& e : elems) near_free(&e);
     FundSeq_free(s);
     if (!ok) return false;
     if (done) return true;
@@ -436,10 +490,28 @@ bool place_limit(Placing* p, double m, double room) {
 
 }  // namespace
 
-int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left, LongReal* right) {
+int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left, LongReal* right,
+                      PlaceCheck* why) {
   *left = *right = LongReal{};
-  if (width <= 0 || !coefficients_fit(target) || flight_beyond_zoom_limit(target)) return 0;
-  Placing p{target, LongReal_fromdouble(0.1 * width), LongReal_fromdouble(0.9 * width), double(width / 2)};
+  LocatePath path;
+  const PlaceCheck check = width <= 0 ? PlaceCheck::UNREACHED : locate_path(target, &path, LOCATE_DEPTH);
+  if (why) *why = check;
+  if (check != PlaceCheck::OK) return 0;
+  const int ok = flight_final_view_on_path(target, path, width, line_height, left, right, why);
+  locate_path_free(&path);
+  return ok;
+}
+
+int flight_final_view_on_path(Ord target, const LocatePath& path, int32_t width, uint32_t line_height,
+                              LongReal* left, LongReal* right, PlaceCheck* why) {
+  *left = *right = LongReal{};
+  if (width <= 0) {
+    if (why) *why = PlaceCheck::UNREACHED;
+    return 0;
+  }
+  Placing p{target, {}, {}, double(width / 2), path};
+  p.left = LongReal_fromdouble(0.1 * width);
+  p.right = LongReal_fromdouble(0.9 * width);
   bool ok = recentre(&p);
   if (ok && Ord_issucc(target)) {
     ok = place_successor(&p);
@@ -453,6 +525,7 @@ int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal*
   // the target (its successor's) would be the nearer one.
   ok = ok && recentre_at(&p, p.half + FOCUS_MEASURE_OFFSET);
   if (!ok) {
+    if (why) *why = PlaceCheck::UNREACHED;
     LongReal_free(p.left);
     LongReal_free(p.right);
     return 0;
@@ -462,7 +535,7 @@ int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal*
   return 1;
 }
 
-int flight_beyond_zoom_limit(Ord target) { return locate_beyond_wall(target, LOCATE_DEPTH); }
+int flight_beyond_zoom_limit(Ord target) { return locate_check(target) == PlaceCheck::BEYOND_WALL; }
 
 int flight_place(AppState* app, Ord target) {
   font_refresh_named(window_height);

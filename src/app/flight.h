@@ -7,13 +7,14 @@
 
 #include "longreal/longreal.h"
 #include "ordinal/ord.h"
+#include "plot/locate.h"
 
 struct AppState;
 
 // The descent to an ordinal may pass many levels in deep views: the line has
 // no zoom limit but the counting wall within one interval, and ordinals deep
 // in nesting lie far below 10^154 of zoom without meeting it.
-constexpr uint32_t FLIGHT_LOCATE_DEPTH = 1u << 16;
+constexpr uint32_t FLIGHT_LOCATE_DEPTH = PLACE_MAX_DEPTH;
 
 // Longest flight, seconds of frame time (dt), whatever the depth.
 constexpr double FLIGHT_MAX_SECONDS = 1.8;
@@ -48,10 +49,15 @@ void flight_path_free(FlightPath* path);
 // zoom). The centre is where the focus read-out measures from, half a pixel
 // right of the centre line (width/2 + FOCUS_MEASURE_OFFSET), so that the
 // read-out shows the target. Nothing is flown. Returns 0 if the target cannot
-// be placed (flight_beyond_zoom_limit tells whether it lies beyond the zoom
-// limit of the line).
+// be placed, with the reason in *why when given (locate_check's, found by the
+// same descent that places it, before any other work).
 [[nodiscard]] int flight_final_view(Ord target, int32_t width, uint32_t line_height, LongReal* left,
-                                    LongReal* right);
+                                    LongReal* right, PlaceCheck* why = nullptr);
+// The same from target's path, found already (locate_path or a LocateSearch
+// run across frames).
+[[nodiscard]] int flight_final_view_on_path(Ord target, const LocatePath& path, int32_t width,
+                                            uint32_t line_height, LongReal* left, LongReal* right,
+                                            PlaceCheck* why = nullptr);
 // Whether target lies beyond the zoom limit of the line (past the plotter's
 // counting wall within some interval): why flight_final_view refuses it.
 [[nodiscard]] int flight_beyond_zoom_limit(Ord target);

@@ -426,9 +426,10 @@ void options_release(AppOptions* o) {
   *o = AppOptions{};
 }
 
-bool options_goto_view(Ord target, int32_t width, int32_t height, LongReal* left_x, LongReal* right_x) {
+bool options_goto_view(Ord target, int32_t width, int32_t height, LongReal* left_x, LongReal* right_x,
+                       PlaceCheck* why) {
   font_refresh_named(height);
-  return flight_final_view(target, width, font_line_height, left_x, right_x) != 0;
+  return flight_final_view(target, width, font_line_height, left_x, right_x, why) != 0;
 }
 
 void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x) {
@@ -455,20 +456,20 @@ bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_siz
     } else {
       LongReal left{}, right{};
       bool ok = true;
+      // Both paths check first (countable, at most psi_0(I), before the
+      // counting wall, within the placement bounds) and say why they refuse.
+      PlaceCheck check = PlaceCheck::OK;
       // With a zoom the target's start goes where the read-out measures
       // from, as a flight's end view puts it, so that the read-out shows it.
       if (o.has_zoom)
         ok = locate_view(o.goto_target, window_width, o.zoom_decades, FOCUS_MEASURE_OFFSET, &left, &right,
-                         FLIGHT_LOCATE_DEPTH) != 0;
+                         FLIGHT_LOCATE_DEPTH, &check) != 0;
       else
-        ok = options_goto_view(o.goto_target, window_width, window_height, &left, &right);
+        ok = options_goto_view(o.goto_target, window_width, window_height, &left, &right, &check);
       if (!ok) {
         if (left.limbs) LongReal_free(left);
         if (right.limbs) LongReal_free(right);
-        if (flight_beyond_zoom_limit(o.goto_target))
-          std::snprintf(why, why_size, "ordline: --goto: the ordinal lies beyond the zoom limit of the line");
-        else
-          std::snprintf(why, why_size, "ordline: --goto: the ordinal could not be placed on the line at that zoom");
+        std::snprintf(why, why_size, "ordline: --goto: %s", locate_refusal(check).c_str());
         return false;
       }
       LongReal_free(app->left_x);

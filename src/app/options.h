@@ -11,6 +11,7 @@
 #include "core/limits.h"
 #include "longreal/longreal.h"
 #include "ordinal/ord.h"
+#include "plot/locate.h"
 
 // A picture without --size: the window ordline opens on a 1920 x 1080 display.
 constexpr int32_t OPTIONS_DEFAULT_WIDTH = 864, OPTIONS_DEFAULT_HEIGHT = 648;
@@ -70,7 +71,9 @@ bool options_apply(const AppOptions& o, AppState* app, char* why, size_t why_siz
 
 // The view --goto alone opens on, for a window of that size: where a flight to
 // `target` ends (flight_final_view), so starting there and flying there agree.
-bool options_goto_view(Ord target, int32_t width, int32_t height, LongReal* left_x, LongReal* right_x);
+// Refused with the reason in *why when given.
+bool options_goto_view(Ord target, int32_t width, int32_t height, LongReal* left_x, LongReal* right_x,
+                       PlaceCheck* why = nullptr);
 // Zooms the line ends 10^decades about the centre line of a window of that
 // width, exactly (in LongReal steps); replaces them, freeing the old ones.
 void options_zoom_centre(int32_t width, double decades, LongReal* left_x, LongReal* right_x);

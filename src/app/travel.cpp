@@ -40,6 +40,26 @@ bool have_back = false;
 // The text event of the key that opened the box arrives after it: dropped.
 bool swallow_text = false;
 
+// A placement the box asked for: the search for its path runs in slices of
+// each frame, so frames keep coming while a deep ordinal is placed; any key
+// or click stops it. The target is owned here, the search borrows it.
+struct Pending {
+  bool active = false;
+  Ord target{};
+  LocateSearch search;
+};
+Pending pending;
+// Time a frame gives the search: about half a frame at 60 fps.
+constexpr double PLACE_SLICE_SECONDS = 0.008;
+
+void stop_pending() {
+  if (!pending.active) return;
+  locate_search_free(&pending.search);
+  Ord_free(pending.target);
+  pending.active = false;
+  pending.target = Ord{};
+}
+
 void stop_flight() {
   if (!flying) return;
   flight_path_free(&path);
@@ -110,18 +130,39 @@ void submit_view(AppState* app, const char* view) {
   options_release(&o);
 }
 
+// The search has ended: fly to the end view, or say in the box why not.
+void finish_pending(AppState* app) {
+  LocatePath path;
+  PlaceCheck why = locate_search_take(&pending.search, &path);
+  bool flown = false;
+  if (why == PlaceCheck::OK) {
+    font_refresh_named(window_height);
+    LongReal left, right;
+    if (flight_final_view_on_path(pending.target, path, window_width, font_line_height, &left, &right, &why)) {
+      flown = travel_fly_to(app, left, right, pending.target, &path);
+      LongReal_free(left);
+      LongReal_free(right);
+    }
+  }
+  locate_path_free(&path);
+  if (flown)
+    goto_box_close(&travel_box);
+  else
+    goto_box_refuse(&travel_box, 1,
+                    why == PlaceCheck::OK ? "the flight could not be planned" : locate_refusal(why).c_str());
+  stop_pending();
+}
+
 void submit(AppState* app) {
   if (const char* view = view_text_in(travel_box.text)) return submit_view(app, view);
   Ord value;
   if (!goto_box_submit(&travel_box, &value)) return;
-  if (travel_goto(app, value)) {
-    goto_box_close(&travel_box);
-  } else {
-    goto_box_refuse(&travel_box, 1,
-                    flight_beyond_zoom_limit(value) ? "it lies beyond the zoom limit of the line"
-                                                    : "it could not be placed on the line");
-  }
-  Ord_free(value);
+  stop_pending();
+  pending.active = true;
+  pending.target = value;
+  locate_search_begin(&pending.search, value, FLIGHT_LOCATE_DEPTH);
+  // A near ordinal is placed in this frame, as before; a deep one goes on in the next.
+  if (locate_search_run(&pending.search, PLACE_SLICE_SECONDS)) finish_pending(app);
 }
 
 bool modifier_key(int32_t key) {
@@ -165,6 +206,7 @@ void closed_key(AppState* app, const TextInputEvent& e) {
 }  // namespace
 
 void travel_start() {
+  stop_pending();
   stop_flight();
   drop_back();
   goto_box_close(&travel_box);
@@ -175,12 +217,15 @@ void travel_start() {
 }
 
 void travel_finish() {
+  stop_pending();
   stop_flight();
   drop_back();
   goto_box_close(&travel_box);
 }
 
 bool travel_flying() { return flying; }
+
+bool travel_placing() { return pending.active; }
 
 bool travel_quit_requested() {
   return !travel_box.open && !overlay_help_open && (navigation_key(KEY_Q) || navigation_key(KEY_ESCAPE));
@@ -233,7 +278,8 @@ bool travel_frame(AppState* app, double dt) {
       continue;
     }
     swallow_text = false;
-    stop_flight();  // any key stops a flight where it is
+    stop_flight();  // any key stops a flight where it is, and a placement
+    stop_pending();
     if (e.key == SDLK_F1) {
       overlay_help_open = !overlay_help_open;
     } else if (overlay_help_open) {
@@ -248,11 +294,13 @@ bool travel_frame(AppState* app, double dt) {
   swallow_text = false;  // the opening key's text comes in the same pump
   if (mouse_newly_pressed()) {
     stop_flight();
+    stop_pending();
     if (overlay_help_open && (mouse_newly_pressed() & (MOUSE_LEFT | MOUSE_RIGHT | MOUSE_MIDDLE))) {
       overlay_help_open = false;
       mouse_buttons &= ~mouse_newly_pressed();  // the click closes the help and is spent
     }
   }
+  if (pending.active && locate_search_run(&pending.search, PLACE_SLICE_SECONDS)) finish_pending(app);
   navigation_block_keys(open_at_start || travel_box.open || help_at_start || overlay_help_open);
   if (!flying) return false;
   flight_time += dt;
@@ -266,12 +314,17 @@ bool travel_frame(AppState* app, double dt) {
   return true;
 }
 
-bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie) {
+bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie, const LocatePath* tie_path) {
   LongReal tie0, tie1;
-  if (!locate_ordinal(tie, app->left_x, app->right_x, &tie0, LOCATE_DEPTH)) return false;
-  if (!locate_ordinal(tie, left, right, &tie1, LOCATE_DEPTH)) {
-    LongReal_free(tie0);
-    return false;
+  if (tie_path) {
+    locate_path_x(*tie_path, app->left_x, app->right_x, &tie0);
+    locate_path_x(*tie_path, left, right, &tie1);
+  } else {
+    if (!locate_ordinal(tie, app->left_x, app->right_x, &tie0, LOCATE_DEPTH)) return false;
+    if (!locate_ordinal(tie, left, right, &tie1, LOCATE_DEPTH)) {
+      LongReal_free(tie0);
+      return false;
+    }
   }
   stop_flight();
   FlightPath next;
@@ -290,13 +343,20 @@ bool travel_fly_to(AppState* app, LongReal left, LongReal right, Ord tie) {
   return true;
 }
 
-bool travel_goto(AppState* app, Ord target) {
+bool travel_goto(AppState* app, Ord target, PlaceCheck* why) {
   font_refresh_named(window_height);
+  LocatePath path;
+  const PlaceCheck check = locate_path(target, &path, FLIGHT_LOCATE_DEPTH);
+  if (why) *why = check;
+  if (check != PlaceCheck::OK) return false;
   LongReal left, right;
-  if (!flight_final_view(target, window_width, font_line_height, &left, &right)) return false;
-  const bool ok = travel_fly_to(app, left, right, target);
-  LongReal_free(left);
-  LongReal_free(right);
+  bool ok = flight_final_view_on_path(target, path, window_width, font_line_height, &left, &right, why) != 0;
+  if (ok) {
+    ok = travel_fly_to(app, left, right, target, &path);
+    LongReal_free(left);
+    LongReal_free(right);
+  }
+  locate_path_free(&path);
   return ok;
 }
 

@@ -59,6 +59,20 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 
 // ---- Placement (--goto, the go-to box, links, flights)
 
+// Most elements one request of the search for a placement asks of a
+// fundamental sequence. Requests double from 8 while the target lies past the
+// last element; this many reach past the plotter's counting wall (2 x 1000
+// cuts into one interval), so a target still beyond them is beyond the wall.
+constexpr uint32_t PLACE_MAX_REQUEST = 2048;
+// Most elements of fundamental sequences the search for one placement may
+// request in all, over every level of its descent. Random descents to texts
+// of up to 100,000 characters ask for at most about 1,200 (141 levels); one
+// level asks for at most 4,088 (8 + 16 + ... + PLACE_MAX_REQUEST), so this
+// lets some 250 levels lie next to the counting wall.
+constexpr uint64_t PLACE_MAX_WORK = 1000000;
+// Deepest descent, in expansions from the whole line down to the target.
+constexpr uint32_t PLACE_MAX_DEPTH = 1u << 16;
+
 // ---- Pictures (--size, --png)
 
 // Widest side accepted before the GL limits are asked: guards the arithmetic.

@@ -1,10 +1,19 @@
+// locate.cpp
+//   [check]    what every placement refuses first, and the one wording of it
+//   [descent]  the search for a path: segment's cut rule without the screen,
+//              bounded in requests, total work and depth
+//   [replay]   a path's cut points for any line ends
+//   [views]    locate_ordinal, locate_recentre, locate_view
 #include "plot/locate.h"
 
+#include <chrono>
 #include <cmath>
+#include <utility>
+#include <cstdio>
 #include <initializer_list>
-#include <vector>
 
 #include "core/growarray.h"
+#include "core/memstack.h"
 #include "ordinal/fundseq.h"
 #include "plot/segment.h"
 
@@ -16,7 +25,11 @@ constexpr double CUT_FAR = SEGMENT_CUT_FAR;
 constexpr double VIEW_STEP = 1000.0;
 // The home view: the line from 10 % to 90 % of the width.
 constexpr double HOME_LEFT = 0.1, HOME_RIGHT = 0.9;
-
+// The first request of each level; requests double from it.
+constexpr uint32_t FIRST_REQUEST = 8;
+static_assert(PLACE_MAX_REQUEST >= 2 * SEGMENT_MAX_PASSES,
+              "the largest request must reach past the counting wall, or a target before it goes unplaced");
+static_assert((PLACE_MAX_REQUEST & (PLACE_MAX_REQUEST - 1)) == 0, "requests double from a power of two");
 
 LongReal copy(LongReal a) {
   LongReal zero = LongReal_fromdouble(0.0);
@@ -25,84 +38,329 @@ LongReal copy(LongReal a) {
   return r;
 }
 
-// Descends the interval [lo, hi] = [lower, upper]; *x receives a new LongReal.
-// Given wall, a piece that lies SEGMENT_MAX_PASSES or more cuts into its
-// interval is past the plotter's counting wall: not located, *wall set.
-// A loop, one level per pass, as deep as the target: each level's sequence
-// and cut points stay in a list (the next level stands on them) until the end.
-int descend(Ord target, Ord lower, Ord upper, LongReal lo, LongReal hi, uint32_t firstrun, uint32_t depth,
-            LongReal* x, bool* wall) {
-  struct Level {
-    FundSeq s;
-    std::vector<LongReal> c;
-  };
-  std::vector<Level> levels;
-  int ok = 0;
-  for (;; depth--) {
-    if (Ord_compare(target, lower) == 0) {
-      *x = copy(lo), ok = 1;
-      break;
-    }
-    if (Ord_compare(target, upper) == 0) {
-      *x = copy(hi), ok = 1;
-      break;
-    }
-    if (depth == 0 || upper.count == 0 || Ord_issucc(upper)) break;
-    // Enough elements to pass the target: grow the request until one is >= it.
-    uint32_t t = 8;
-    FundSeq s = segment_fetch(upper, t);
-    bool past_wall = false;
-    for (;;) {
-      if (Ord_compare(s.elems[t - 1], target) >= 0) break;
-      if (wall && t > 2 * SEGMENT_MAX_PASSES) {
-        past_wall = true;
-        break;
-      }
-      FundSeq_free(s);
-      t *= 2;
-      s = segment_fetch(upper, t);
-    }
-    uint32_t i = 0, j = 0;
-    if (!past_wall) {
-      while (i < t && Ord_compare(s.elems[i], lower) <= 0) i++;
-      while (Ord_compare(s.elems[i + j], target) < 0) j++;
-      past_wall = wall && j >= SEGMENT_MAX_PASSES;
-    }
-    if (past_wall) {
-      *wall = true;
-      FundSeq_free(s);
-      break;
-    }
-    // Cut points c(0) = lo, c(1) as segment's first cut, c(k+1) = next cut of c(k).
-    const double w = 2.0 / (int32_t(firstrun) + 2);
-    std::vector<LongReal> c{lo};
-    for (uint32_t k = 0; k <= j; k++) {
-      if (k == 0) {
-        const double f = Ord_issucc(s.elems[i]) ? CUT_FAR : CUT_FAR * w;
-        c.push_back(LongReal_lincomb(hi, lo, 1.0 - f, f));
-      } else {
-        c.push_back(LongReal_lincomb(hi, c[k], CUT_NEAR, CUT_FAR));
-      }
-    }
-    lower = j == 0 ? lower : s.elems[i + j - 1];
-    upper = s.elems[i + j];
-    lo = c[j];
-    hi = c[j + 1];
-    firstrun = j == 0 ? firstrun + 1 : 0;
-    levels.push_back(Level{s, std::move(c)});
+// A path's ordinals are the heap's whatever the caller's mode: a search may
+// end in a frame with the arena active and its path be used after the reset.
+Ord heap_copy(Ord a) {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = nullptr;
+  Ord r = Ord_copy(a);
+  current_region = outer;
+  current_memstack = arena;
+  return r;
+}
+
+void heap_free(Ord a) {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = nullptr;
+  Ord_free(a);
+  current_region = outer;
+  current_memstack = arena;
+}
+
+Ord heap_top() {
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = nullptr;
+  Ord r = Ord_maketop();
+  current_region = outer;
+  current_memstack = arena;
+  return r;
+}
+
+// ---- [check] ----
+
+// The ordinal's first term decides: a subscript above 0, or I itself.
+bool uncountable(Ord a) { return a.count && (a.terms[0].sub.count != 0 || OrdTerm_isI(a.terms[0])); }
+
+bool above_top(Ord a) {
+  Ord top = Ord_maketop();
+  const bool above = Ord_compare(a, top) > 0;
+  Ord_free(top);
+  return above;
+}
+
+// ---- [descent] ----
+
+// One level of the search: false once it has ended (s->result says how).
+bool search_level(LocateSearch* s) {
+  if (Ord_compare(s->target, s->lower) == 0) {
+    s->path.at_upper = false;
+    return false;
   }
-  for (size_t l = levels.size(); l-- > 0;) {
-    for (size_t k = 1; k < levels[l].c.size(); k++) LongReal_free(levels[l].c[k]);
-    FundSeq_free(levels[l].s);
+  if (Ord_compare(s->target, s->upper) == 0) {
+    s->path.at_upper = true;
+    return false;
   }
-  return ok;
+  // A successor's interval is a leaf: what lies inside it is on no view.
+  if (s->upper.count == 0 || Ord_issucc(s->upper)) {
+    s->result = PlaceCheck::UNREACHED;
+    return false;
+  }
+  if (s->depth >= s->max_depth) {
+    s->result = PlaceCheck::TOO_COSTLY;
+    return false;
+  }
+  s->depth++;
+  // Enough elements to pass the target: the request doubles until one is >= it.
+  uint32_t t = FIRST_REQUEST;
+  FundSeq seq{};
+  for (;;) {
+    if (s->work + t > PLACE_MAX_WORK) {
+      s->result = PlaceCheck::TOO_COSTLY;
+      return false;
+    }
+    s->work += t;
+    seq = segment_fetch(s->upper, t);
+    if (Ord_compare(seq.elems[t - 1], s->target) >= 0) break;
+    FundSeq_free(seq);
+    if (t >= PLACE_MAX_REQUEST) {
+      s->result = PlaceCheck::BEYOND_WALL;
+      return false;
+    }
+    t *= 2;
+  }
+  uint32_t i = 0;
+  while (Ord_compare(seq.elems[i], s->lower) <= 0) i++;  // stops by e[t-1] >= target > lower
+  uint32_t j = 0;
+  while (Ord_compare(seq.elems[i + j], s->target) < 0) j++;
+  if (j >= SEGMENT_MAX_PASSES) {
+    FundSeq_free(seq);
+    s->result = PlaceCheck::BEYOND_WALL;
+    return false;
+  }
+  s->held.push_back(seq);
+  s->path.steps.push_back(LocateStep{j, s->firstrun, Ord_issucc(seq.elems[i]) != 0});
+  if (j != 0) s->lower = seq.elems[i + j - 1];
+  s->upper = seq.elems[i + j];
+  s->firstrun = j == 0 ? s->firstrun + 1 : 0;
+  return true;
+}
+
+// Runs levels of s in its region until it ends or `more` says stop.
+template <class More>
+void search_run(LocateSearch* s, More more) {
+  if (s->done) return;
+  // Every array of the search lives in its region, dropped at once at the
+  // end: a deep search makes and drops hundreds of thousands of them.
+  MemStack* arena = current_memstack;
+  TermRegion* outer = current_region;
+  current_memstack = nullptr;
+  current_region = &s->region;
+  bool going = true;
+  while (going && more()) going = search_level(s);
+  if (!going) {
+    for (size_t k = s->held.size(); k-- > 0;) FundSeq_free(s->held[k]);  // the arrays stay until the region goes
+    s->held.clear();
+  }
+  current_region = outer;
+  current_memstack = arena;
+  if (going) return;
+  s->done = true;
+  s->path.work = s->work;
+  if (s->result == PlaceCheck::OK) {
+    s->path.firstrun = s->firstrun;
+    s->path.lower = heap_copy(s->lower);
+  }
+  TermRegion_release(&s->region);
+  s->region = TermRegion{};
+}
+
+void search_begin(LocateSearch* s, Ord target, Ord lower, Ord upper, uint32_t firstrun, uint32_t max_depth) {
+  s->target = target;
+  s->lower = lower;
+  s->upper = upper;
+  s->firstrun = firstrun;
+  s->max_depth = max_depth > PLACE_MAX_DEPTH ? PLACE_MAX_DEPTH : max_depth;
+}
+
+// The steps from [lower, upper] (that interval's firstrun) down to target,
+// lower <= target <= upper, in *path, all at once.
+PlaceCheck descend(Ord target, Ord lower, Ord upper, uint32_t firstrun, uint32_t max_depth, LocatePath* path) {
+  LocateSearch s;
+  search_begin(&s, target, lower, upper, firstrun, max_depth);
+  search_run(&s, [] { return true; });
+  *path = s.path;
+  return s.result;
+}
+
+// ---- [replay] ----
+
+// The last interval's ends of path, from the ends (lo, hi) it starts at.
+void replay(const LocatePath& path, LongReal lo, LongReal hi, LongReal* last_lo, LongReal* last_hi) {
+  LongReal a = copy(lo), b = copy(hi);
+  for (const LocateStep& st : path.steps) {
+    const double w = 2.0 / (int32_t(st.firstrun) + 2);
+    const double f = st.first_successor ? CUT_FAR : CUT_FAR * w;
+    // Piece j runs from c(j) to c(j+1): c(0) = a, c(1) the first cut, c(k+1) the next cut of c(k).
+    LongReal c = a;
+    LongReal next = LongReal_lincomb(b, a, 1.0 - f, f);
+    for (uint32_t k = 1; k <= st.j; k++) {
+      LongReal after = LongReal_lincomb(b, next, CUT_NEAR, CUT_FAR);
+      LongReal_free(c);
+      c = next;
+      next = after;
+    }
+    LongReal_free(b);
+    a = c;
+    b = next;
+  }
+  *last_lo = a;
+  *last_hi = b;
 }
 
 }  // namespace
 
-int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at, uint32_t max_depth) {
+std::string locate_refusal(PlaceCheck c) {
+  char line[160];
+  switch (c) {
+    case PlaceCheck::OK: return "";
+    case PlaceCheck::UNCOUNTABLE: return "the ordinal is uncountable: the line holds the countable ordinals up to psi_{0}(I)";
+    case PlaceCheck::ABOVE_TOP: return "the ordinal lies above psi_{0}(I), the line's right end";
+    case PlaceCheck::BEYOND_WALL: return "the ordinal lies beyond the zoom limit of the line";
+    case PlaceCheck::UNREACHED: return "the ordinal could not be placed on the line";
+    case PlaceCheck::TOO_COSTLY:
+      std::snprintf(line, sizeof line,
+                    "too costly to place: the search would pass PLACE_MAX_WORK (%llu elements of fundamental "
+                    "sequences) or PLACE_MAX_DEPTH (%u expansions)",
+                    static_cast<unsigned long long>(PLACE_MAX_WORK), unsigned(PLACE_MAX_DEPTH));
+      return line;
+  }
+  return "";
+}
+
+void locate_path_free(LocatePath* p) {
+  heap_free(p->lower);
+  *p = LocatePath{};
+}
+
+void locate_search_begin(LocateSearch* s, Ord target, uint32_t max_depth) {
+  *s = LocateSearch{};
+  s->target = target;
+  if (uncountable(target)) s->result = PlaceCheck::UNCOUNTABLE;
+  else if (above_top(target)) s->result = PlaceCheck::ABOVE_TOP;
+  if (s->result != PlaceCheck::OK) {
+    s->done = true;
+    return;
+  }
+  s->top = heap_top();
+  search_begin(s, target, Ord{}, s->top, 0, max_depth);
+}
+
+bool locate_search_run(LocateSearch* s, double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  bool first = true;  // at least one level a call, however short the time
+  search_run(s, [&] {
+    const bool go = first || std::chrono::steady_clock::now() < until;
+    first = false;
+    return go;
+  });
+  return s->done;
+}
+
+PlaceCheck locate_search_take(LocateSearch* s, LocatePath* path) {
+  *path = s->path;
+  s->path = LocatePath{};
+  const PlaceCheck r = s->result;
+  if (r != PlaceCheck::OK) locate_path_free(path);
+  return r;
+}
+
+void locate_search_free(LocateSearch* s) {
+  if (!s->done) {
+    // Stopped halfway: the held elements go with the region.
+    MemStack* arena = current_memstack;
+    TermRegion* outer = current_region;
+    current_memstack = nullptr;
+    current_region = &s->region;
+    for (size_t k = s->held.size(); k-- > 0;) FundSeq_free(s->held[k]);
+    current_region = outer;
+    current_memstack = arena;
+    TermRegion_release(&s->region);
+  }
+  locate_path_free(&s->path);
+  heap_free(s->top);
+  *s = LocateSearch{};
+}
+
+PlaceCheck locate_path(Ord target, LocatePath* path, uint32_t max_depth) {
+  *path = LocatePath{};
+  if (uncountable(target)) return PlaceCheck::UNCOUNTABLE;
+  if (above_top(target)) return PlaceCheck::ABOVE_TOP;
+  if (max_depth > PLACE_MAX_DEPTH) max_depth = PLACE_MAX_DEPTH;
+  Ord top = Ord_maketop();
+  const PlaceCheck r = descend(target, Ord{}, top, 0, max_depth, path);
+  Ord_free(top);
+  if (r != PlaceCheck::OK) locate_path_free(path);
+  return r;
+}
+
+bool locate_path_below(const LocatePath& base, Ord upper, Ord e, LocatePath* path, uint32_t max_depth) {
+  *path = LocatePath{};
+  if (!base.at_upper || Ord_compare(e, base.lower) < 0 || Ord_compare(e, upper) > 0) return false;
+  if (max_depth > PLACE_MAX_DEPTH) max_depth = PLACE_MAX_DEPTH;
+  if (descend(e, base.lower, upper, base.firstrun, max_depth, path) == PlaceCheck::OK) return true;
+  locate_path_free(path);
+  return false;
+}
+
+void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, LocatePath* paths, bool* inside) {
+  // As descend cuts base's last interval [lower, target]: the first i
+  // elements are at or below lower, element i + j ends piece j.
+  uint32_t i = 0;
+  while (i < n && Ord_compare(elems[i], base.lower) < 0) i++;
+  const uint32_t first = i < n && Ord_compare(elems[i], base.lower) == 0 ? i + 1 : i;
+  for (uint32_t k = 0; k < n; k++) {
+    paths[k] = LocatePath{};
+    inside[k] = base.at_upper && k >= i;
+    if (!inside[k]) continue;
+    if (Ord_compare(elems[k], base.lower) == 0) {
+      paths[k].at_upper = false;  // the interval's start itself
+      paths[k].firstrun = base.firstrun;
+      paths[k].lower = heap_copy(base.lower);
+      continue;
+    }
+    const uint32_t j = k - first;
+    if (j >= SEGMENT_MAX_PASSES) {
+      inside[k] = false;
+      continue;
+    }
+    paths[k].steps.push_back(LocateStep{j, base.firstrun, Ord_issucc(elems[first]) != 0});
+    paths[k].at_upper = true;
+    paths[k].firstrun = j == 0 ? base.firstrun + 1 : 0;
+    paths[k].lower = heap_copy(j == 0 ? base.lower : elems[k - 1]);
+  }
+}
+
+void locate_path_ends(const LocatePath& path, LongReal lo, LongReal hi, LongReal* last_lo, LongReal* last_hi) {
+  replay(path, lo, hi, last_lo, last_hi);
+}
+
+void locate_path_x(const LocatePath& path, LongReal lo, LongReal hi, LongReal* x) {
+  LongReal a, b;
+  replay(path, lo, hi, &a, &b);
+  *x = path.at_upper ? b : a;
+  LongReal_free(path.at_upper ? a : b);
+}
+
+PlaceCheck locate_check(Ord target) {
+  LocatePath path;
+  const PlaceCheck r = locate_path(target, &path, PLACE_MAX_DEPTH);
+  locate_path_free(&path);
+  return r;
+}
+
+// ---- [views] ----
+
+namespace {
+
+void recentre_on(const LocatePath& path, LongReal* left_x, LongReal* right_x, double at) {
   LongReal pos;
-  if (!locate_ordinal(target, *left_x, *right_x, &pos, max_depth)) return 0;
+  locate_path_x(path, *left_x, *right_x, &pos);
   LongReal want = LongReal_fromdouble(at);
   LongReal shift = LongReal_lincomb(want, pos, 1.0, -1.0);
   for (LongReal* end : {left_x, right_x}) {
@@ -113,35 +371,46 @@ int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at, 
   LongReal_free(want);
   LongReal_free(shift);
   LongReal_free(pos);
+}
+
+}  // namespace
+
+int locate_recentre(Ord target, LongReal* left_x, LongReal* right_x, double at, uint32_t max_depth) {
+  LocatePath path;
+  if (locate_path(target, &path, max_depth) != PlaceCheck::OK) return 0;
+  recentre_on(path, left_x, right_x, at);
+  locate_path_free(&path);
   return 1;
 }
 
 int locate_ordinal(Ord target, LongReal left_x, LongReal right_x, LongReal* x, uint32_t max_depth) {
-  Ord top = Ord_maketop();
-  int ok = descend(target, Ord{}, top, left_x, right_x, 0, max_depth, x, nullptr);
-  Ord_free(top);
-  return ok;
+  LocatePath path;
+  if (locate_path(target, &path, max_depth) != PlaceCheck::OK) return 0;
+  locate_path_x(path, left_x, right_x, x);
+  locate_path_free(&path);
+  return 1;
 }
 
 int locate_beyond_wall(Ord target, uint32_t max_depth) {
-  Ord top = Ord_maketop();
-  LongReal lo = LongReal_fromdouble(0.0), hi = LongReal_fromdouble(1.0), x{};
-  bool wall = false;
-  if (descend(target, Ord{}, top, lo, hi, 0, max_depth, &x, &wall)) LongReal_free(x);
-  LongReal_free(lo);
-  LongReal_free(hi);
-  Ord_free(top);
-  return wall ? 1 : 0;
+  LocatePath path;
+  const PlaceCheck r = locate_path(target, &path, max_depth);
+  locate_path_free(&path);
+  return r == PlaceCheck::BEYOND_WALL ? 1 : 0;
 }
 
 int locate_view(Ord target, int32_t width, double decades, double offset, LongReal* left_x, LongReal* right_x,
-                uint32_t max_depth) {
+                uint32_t max_depth, PlaceCheck* why) {
+  LocatePath path;
+  *left_x = *right_x = LongReal{};
+  const PlaceCheck check = locate_path(target, &path, max_depth);
+  if (why) *why = check;
+  if (check != PlaceCheck::OK) return 0;
   *left_x = LongReal_fromdouble(HOME_LEFT * width);
   *right_x = LongReal_fromdouble(HOME_RIGHT * width);
   const double centre = width / 2;
   const double at = centre + offset;
-  int ok = locate_recentre(target, left_x, right_x, at, max_depth);
-  for (double left = decades * std::log(10.0); ok && left > 1e-12;) {
+  recentre_on(path, left_x, right_x, at);
+  for (double left = decades * std::log(10.0); left > 1e-12;) {
     const double g = std::fmin(std::exp(left), VIEW_STEP);
     left -= std::log(g);
     // Zoom by g about the target's position.
@@ -152,7 +421,8 @@ int locate_view(Ord target, int32_t width, double decades, double offset, LongRe
       *end = moved;
     }
     LongReal_free(k);
-    ok = locate_recentre(target, left_x, right_x, at, max_depth);
+    recentre_on(path, left_x, right_x, at);
   }
-  return ok;
+  locate_path_free(&path);
+  return 1;
 }
