@@ -102,7 +102,7 @@ bool search_level(LocateSearch* s) {
     return false;
   }
   if (s->depth >= s->max_depth) {
-    s->result = PlaceCheck::TOO_COSTLY;
+    s->result = PlaceCheck::TOO_DEEP;
     return false;
   }
   s->depth++;
@@ -225,9 +225,14 @@ std::string locate_refusal(PlaceCheck c) {
     case PlaceCheck::UNREACHED: return "the ordinal could not be placed on the line";
     case PlaceCheck::TOO_COSTLY:
       std::snprintf(line, sizeof line,
-                    "too costly to place: the search would pass PLACE_MAX_WORK (%llu elements of fundamental "
-                    "sequences) or PLACE_MAX_DEPTH (%u expansions)",
-                    static_cast<unsigned long long>(PLACE_MAX_WORK), unsigned(PLACE_MAX_DEPTH));
+                    "too costly to place: the search for it would ask for more than PLACE_MAX_WORK (%llu) "
+                    "elements of fundamental sequences",
+                    static_cast<unsigned long long>(PLACE_MAX_WORK));
+      return line;
+    case PlaceCheck::TOO_DEEP:
+      std::snprintf(line, sizeof line,
+                    "too costly to place: it lies more than PLACE_MAX_DEPTH (%u) expansions down the line",
+                    unsigned(PLACE_MAX_DEPTH));
       return line;
   }
   return "";

@@ -24,7 +24,8 @@ enum class PlaceCheck {
   UNCOUNTABLE,  // the line holds the countable ordinals only
   ABOVE_TOP,    // above psi_0(I), the line's right end
   BEYOND_WALL,  // past the plotter's counting wall: no zoom shows it
-  TOO_COSTLY,   // the search passed PLACE_MAX_WORK or PLACE_MAX_DEPTH
+  TOO_COSTLY,   // the search would pass PLACE_MAX_WORK
+  TOO_DEEP,     // the target lies more expansions down than the search may go (PLACE_MAX_DEPTH at most)
   UNREACHED,    // inside a leaf interval (below a successor): on no view
 };
 
