@@ -157,6 +157,19 @@ void export_file_abandon(ExportFile* f) {
   pending_temp[0] = 0;
 }
 
+// A whole nameless file gets its temporary name (the final one is replaced by
+// rename); false with errno set when it cannot.
+bool name_whole_file(ExportFile* f, int fd) {
+  if (!f->nameless) return true;
+  char self[64];
+  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+  unlink(f->temp);
+  if (linkat(AT_FDCWD, self, AT_FDCWD, f->temp, AT_SYMLINK_FOLLOW) != 0) return false;
+  f->nameless = false;
+  std::snprintf(pending_temp, sizeof pending_temp, "%s", f->temp);
+  return true;
+}
+
 bool export_file_write_text(ExportFile* f, const std::string& text, char* why, size_t why_size) {
   for (size_t done = 0; done < text.size();) {
     const ssize_t n = write(f->fd, text.data() + done, text.size() - done);
@@ -167,6 +180,11 @@ bool export_file_write_text(ExportFile* f, const std::string& text, char* why, s
       return false;
     }
     done += size_t(n);
+  }
+  if (!name_whole_file(f, f->fd)) {
+    std::snprintf(why, why_size, "cannot write %s: %s", f->path, std::strerror(errno));
+    export_file_abandon(f);
+    return false;
   }
   const int fd = f->fd;
   f->fd = -1;
@@ -210,15 +228,9 @@ bool export_file_commit(ExportFile* f, int32_t width, int32_t height, char* why,
   int saved_errno = errno;
   bool flushed = written && std::fflush(fp) == 0;
   if (written && !flushed) saved_errno = errno;
-  if (flushed && f->nameless) {
-    // The whole picture gets its temporary name (the final one is replaced by rename).
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fileno(fp));
-    unlink(f->temp);
-    flushed = linkat(AT_FDCWD, self, AT_FDCWD, f->temp, AT_SYMLINK_FOLLOW) == 0;
-    if (!flushed) saved_errno = errno;
-    f->nameless = !flushed;
-    if (flushed) std::snprintf(pending_temp, sizeof pending_temp, "%s", f->temp);
+  if (flushed && !name_whole_file(f, fileno(fp))) {
+    flushed = false;
+    saved_errno = errno;
   }
   bool closed = std::fclose(fp) == 0;
   if (!closed) saved_errno = errno;

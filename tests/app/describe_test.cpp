@@ -260,7 +260,7 @@ TEST_F(DescribeOption, ViewTextIsDescribedAsItsOptions) {
   std::set<std::string> rows;
   for (const FrameText& t : run.frame.texts)
     if (t.kind == "label") rows.insert(t.row);
-  EXPECT_EQ(rows, (std::set<std::string>{"111111", "110001"})) << "labels are written under both rows";
+  EXPECT_EQ(rows, (std::set<std::string>{"1111110", "1100010"})) << "labels are written under both rows";
   auto faithful = frame_faithful(run.frame);
   EXPECT_TRUE(faithful.empty()) << problems_text(faithful);
 }

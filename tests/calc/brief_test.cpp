@@ -365,9 +365,13 @@ void run_steps(void* arg) {
       std::vector<Ord> ordinals;
       step_descent(top, 7919 * seed + (Ord_isI(top) ? 1 : 0), &ordinals);
       for (Ord a : ordinals) {
-        const size_t r = k++ % (size_t(1) << ROW_FLAGS);
+        // The six switches of the psi-based forms in turn, the seventh off:
+        // the lengths below were measured over these; the finitary Veblen
+        // forms have round trips of their own.
+        const size_t r = k++ % (size_t(1) << (ROW_FLAGS - 1));
         char digits[ROW_FLAGS + 1] = {0};
-        for (uint32_t i = 0; i < ROW_FLAGS; i++) digits[i] = char('0' + ((r >> (ROW_FLAGS - 1 - i)) & 1));
+        for (uint32_t i = 0; i + 1 < ROW_FLAGS; i++) digits[i] = char('0' + ((r >> (ROW_FLAGS - 2 - i)) & 1));
+        digits[ROW_FLAGS - 1] = '0';
         check_texts({a}, digits, len);
         if (::testing::Test::HasFatalFailure()) break;
       }

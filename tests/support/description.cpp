@@ -333,14 +333,15 @@ bool texts_of(const std::string& ordinal, const std::string& row, std::string* f
     *why = std::string("the ordinal does not read: ") + p.message;
     return false;
   }
-  uint32_t flags[6] = {1, 1, 1, 1, 1, 1};
-  if (row.size() == 6)
-    for (int j = 0; j < 6; j++) flags[j] = row[size_t(j)] == '1';
+  uint32_t flags[ROW_FLAGS] = {1, 1, 1, 1, 1, 1, 0};
+  if (row.size() == ROW_FLAGS || row.size() == ROW_FLAGS - 1)
+    for (size_t j = 0; j < row.size(); j++) flags[j] = row[j] == '1';
   char* t = Ord_markup(p.value, flags);
   *full = t;
   std::free(t);
   Ord_free(p.value);
-  *compact = markup_brief(*full);
+  // Labels and the read-out lay out the maps alone; the names are for copies.
+  *compact = markup_brief_maps(*full);
   return true;
 }
 
