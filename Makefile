@@ -41,7 +41,7 @@ build-fuzz: deps
 # index.html, ordline.js and ordline.wasm in $(WEB_BUILD)/site: all a static server needs.
 web: web-deps
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DORDLINE_WERROR=ON
-	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target ordline
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS) --target ordline ordline-calc-node
 
 serve: web
 	@echo "ordline: serving $(WEB_BUILD)/site on http://127.0.0.1:$(PORT)/ (Ctrl+C stops)"

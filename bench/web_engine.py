@@ -16,10 +16,9 @@ descents = int(sys.argv[3]) if len(sys.argv) > 3 else 100
 rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 1)
 STEPS = 12      # depth of each descent
 ELEMENTS = 50   # fs elements asked for per command
-# V8's own call stack holds the wasm calls: its default (984 KB, as in
-# chromium) overflows on the deepest of these answers; the 8 MB thread stack
-# of node's main thread takes this much.
-NODE_STACK_KB = 4000
+# V8's own call stack holds the wasm calls: chromium's 984 KB, which the
+# engine's deepest answers keep within.
+NODE_STACK_KB = 984
 
 
 def ask(lines):

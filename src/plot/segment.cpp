@@ -171,9 +171,13 @@ uint64_t cache_generation = 1;
 
 // The cache's tree is as deep as the view: both walks below keep their nodes
 // to visit in heap memory, not on the native stack.
+// (node, children already queued); reused: node_free does not call itself.
+std::vector<std::pair<CacheNode*, bool>> free_todo;
+
 void node_free(CacheNode* node) {
   // Children share the parent's frames and arrays: they go first.
-  std::vector<std::pair<CacheNode*, bool>> todo{{node, false}};  // (node, children already queued)
+  std::vector<std::pair<CacheNode*, bool>>& todo = free_todo;
+  todo.push_back({node, false});
   while (!todo.empty()) {
     auto [n, queued] = todo.back();
     if (!n) {
@@ -197,8 +201,11 @@ void node_free(CacheNode* node) {
 // Frees the children that the generation `keep` did not visit. Only the
 // range that holds children is looked at: a node near the view's far end has
 // thousands of elements and a few children.
+std::vector<CacheNode*> sweep_todo;  // reused from sweep to sweep
+
 void node_sweep(CacheNode* root, uint64_t keep) {
-  std::vector<CacheNode*> todo{root};
+  std::vector<CacheNode*>& todo = sweep_todo;
+  todo.push_back(root);
   while (!todo.empty()) {
     CacheNode* node = todo.back();
     todo.pop_back();
@@ -713,18 +720,25 @@ void close_node(Open& o) {
   segment_depth--;
 }
 
+// The open intervals of the running plot, reused from plot to plot; a run
+// started meanwhile stands above base.
+std::vector<Open> open_intervals;
+
 void segment_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNode* node, LeafMemo* memo) {
-  std::vector<Open> open(1);
-  if (!open_node(callback, firstrun, seg, node, memo, &open[0])) return;
-  while (!open.empty()) {
+  std::vector<Open>& open = open_intervals;
+  const std::size_t base = open.size();
+  // Filled aside and then kept: a leaf's callback may itself add to the list.
+  Open o;
+  if (!open_node(callback, firstrun, seg, node, memo, &o)) return;
+  open.push_back(o);
+  while (open.size() > base) {
     Piece p;
     if (!next_piece(open.back(), &p)) {
       close_node(open.back());
       open.pop_back();
       continue;
     }
-    open.emplace_back();
-    if (!open_node(callback, p.firstrun, p.seg, p.node, p.memo, &open.back())) open.pop_back();
+    if (open_node(callback, p.firstrun, p.seg, p.node, p.memo, &o)) open.push_back(o);
   }
 }
 

@@ -221,7 +221,8 @@ class Browser:
 # US layout: the key codes of the characters the tests type.
 SHIFTED = {'(': 'Digit9', ')': 'Digit0', '_': 'Minus', '{': 'BracketLeft', '}': 'BracketRight', '^': 'Digit6',
            '+': 'Equal'}
-PLAIN = {',': 'Comma', '.': 'Period', '/': 'Slash', '-': 'Minus', '=': 'Equal', ' ': 'Space'}
+PLAIN = {',': 'Comma', '.': 'Period', '/': 'Slash', '-': 'Minus', '=': 'Equal', ' ': 'Space', '[': 'BracketLeft',
+         ']': 'BracketRight'}
 
 
 def code_of(ch):

@@ -3,7 +3,9 @@ the desktop viewer's pictures of the same views (ordline --png).
 
 Environment: ORDLINE_WEB_SITE, the folder make web builds (index.html,
 ordline.js, ordline.wasm); ORDLINE_BIN, the desktop ordline."""
+import json
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -17,6 +19,7 @@ import pictures  # noqa: E402
 
 SITE = os.environ.get('ORDLINE_WEB_SITE', '')
 ORDLINE = os.environ.get('ORDLINE_BIN', '')
+CALC = os.environ.get('ORDLINE_CALC', '')
 W, H = 864, 648
 SITE_FILES = {'/index.html', '/ordline.js', '/ordline.wasm'}
 # The example of a shared view.
@@ -34,6 +37,45 @@ def desktop_picture(*options, size=(W, H)):
         path = os.path.join(d, 'view.png')
         subprocess.run([ORDLINE, '--png', path, '--size', '%dx%d' % size] + list(options), check=True)
         return pictures.read_png_file(path)
+
+
+def desktop_refusal(*options):
+    """What the desktop says when it refuses a view (status 2)."""
+    with tempfile.TemporaryDirectory() as d:
+        r = subprocess.run([ORDLINE, '--png', os.path.join(d, 'view.png'), '--size', '%dx%d' % (W, H)] + list(options),
+                           capture_output=True, text=True)
+    assert r.returncode == 2, (r.returncode, r.stderr)
+    return r.stderr
+
+
+def tower(levels):
+    """psi_0 of a tower of levels + 1 nested Omegas."""
+    o = 'Omega'
+    for _ in range(levels):
+        o = 'Omega_{%s}' % o
+    return 'psi_{0}(%s)' % o
+
+
+def descent_target(seed, steps):
+    """The compact text of a random descent from psi_0(I): each step to one of
+    the first elements of the fundamental sequence, 0 excepted."""
+    rng = random.Random(seed)
+
+    def ask(line):
+        return subprocess.run([CALC], input=line + '\n', capture_output=True, text=True, check=True).stdout.strip()
+
+    o = 'psi_{0}(I)'
+    for _ in range(steps):
+        elements = ask('fs %s 6' % o).split(' ')
+        nxt = elements[1 + rng.randrange(len(elements) - 1)]
+        if nxt.endswith('+1') or nxt.isdigit():
+            break
+        o = nxt
+    return ask('brief ' + o)
+
+
+# 40 characters for psi_0 of a tower of 5001 Omegas.
+DEEP_COMPACT = 'psi_{0}({Omega_{x}}^{[5000]}(Omega))'
 
 
 def frame_rate_pixel(pic, x, y):
@@ -90,8 +132,12 @@ class PageCase(unittest.TestCase):
             time.sleep(0.05)
         return ''
 
-    def assertSamePicture(self, page, desktop, what):
+    def assertSamePicture(self, page, desktop, what, grey_columns=0):
         strip = pictures.strip_differences(page, desktop)
+        # Up to grey_columns columns may differ in the shade of their grey alone.
+        grey = [d for d in strip if len(set(d[1])) == 1 and len(set(d[2])) == 1]
+        if len(strip) == len(grey) and len(grey) <= grey_columns:
+            strip = []
         self.assertEqual(strip, [], '%s: strip columns (x, page, desktop) differ' % what)
         lit_page, lit_desktop, off_page, off_desktop = pictures.label_differences(
             page, desktop, lambda x, y: frame_rate_pixel(page, x, y))
@@ -143,26 +189,102 @@ class PageTest(PageCase):
             self.assertEqual(pictures.strip_differences(page, home, box_top), [], fragment + ': the start view')
             self.assertIn('#', self.browser.evaluate('location.href'), 'the link stays as it was')
 
-    def test_deep_links_open_as_on_the_desktop_or_say_they_are_too_deep(self):
-        def tower(levels):
-            o = 'Omega'
-            for _ in range(levels):
-                o = 'Omega_{%s}' % o
-            return 'psi_{0}(%s)' % o
+    def settled_picture(self):
+        """The picture once the view is whole: a deep view's first expansions
+        are spread over frames, more of them in the slower wasm engine."""
+        last = self.picture()
+        for _ in range(20):
+            self.browser.wait_frames(10)
+            page = self.picture()
+            if not pictures.strip_differences(page, last):
+                return page
+            last = page
+        return last
 
-        # 150 levels: the page's engine (4-byte pointers) draws what the desktop's does.
-        self.open('goto=' + urllib.parse.quote(tower(150), safe=''))
-        self.assertSamePicture(self.picture(), desktop_picture('--goto', tower(150)), 'a tower of 150 Omegas')
-        # 400 levels outgrow the browser's call stack while the view is placed:
-        # the start view, and the reason in red in the go-to box.
-        self.open('goto=' + urllib.parse.quote(tower(400), safe=''))
-        page = self.picture()
-        red = [y for y in range(H // 2, H) for x in range(W // 3) if reddish(page.at(x, y))]
-        self.assertGreater(len(red), 50, 'the reason in red')
-        self.assertEqual(pictures.strip_differences(page, desktop_picture(), min(red) - H // 20), [], 'the start view')
+    def red_rows(self, page):
+        """Rows of the lower left that hold the refusal's red."""
+        return [y for y in range(H // 2, H) for x in range(W // 3) if reddish(page.at(x, y))]
+
+    def assertRunsOn(self):
         self.assertEqual(self.browser.evaluate('document.getElementById("message").textContent'), '',
                          'the page runs on')
         self.browser.wait_frames(5)
+
+    def test_deep_links_open_as_on_the_desktop(self):
+        # 150 and 400 levels: nothing the page does depends on the browser's
+        # small native stack, so it draws what the desktop draws.
+        for levels in (150, 400):
+            self.open('goto=' + urllib.parse.quote(tower(levels), safe=''))
+            self.assertSamePicture(self.picture(), desktop_picture('--goto', tower(levels)),
+                                   'a tower of %d Omegas' % levels)
+            self.assertRunsOn()
+        # The compact text of 5000 levels nests past the zoom limit: refused as
+        # the desktop refuses it, on the start view, the reason in red.
+        self.assertIn('the ordinal lies beyond the zoom limit of the line', desktop_refusal('--goto', DEEP_COMPACT))
+        self.open('goto=' + urllib.parse.quote(DEEP_COMPACT, safe=''))
+        page = self.picture()
+        red = self.red_rows(page)
+        self.assertGreater(len(red), 50, 'the reason in red')
+        self.assertEqual(pictures.strip_differences(page, desktop_picture(), min(red) - H // 20), [], 'the start view')
+        self.assertRunsOn()
+
+    def test_views_deep_along_random_descents_open_as_on_the_desktop(self):
+        # Targets from random descents of psi_0(I) (fixed seeds), in their
+        # compact texts, seen as --goto places them and zoomed to near the
+        # plotter's wall: the plot, the labels and the read-out go as deep as
+        # the desktop's do. (Deep views differ from the desktop's in the grey
+        # shade of a few strip columns; the colours and the labels agree.)
+        for seed in (1, 3, 4):
+            target = descent_target(seed, 25)
+            for zoom in ('', '&zoom=1e140'):
+                view = 'goto=' + target + zoom
+                self.open(encode(view))
+                self.assertSamePicture(self.settled_picture(), desktop_picture('--view', view),
+                                       'descent %d%s' % (seed, zoom), grey_columns=W // 100)
+                self.assertRunsOn()
+
+    def test_goto_box_places_deep_ordinals_as_the_desktop_does(self):
+        self.open()
+        self.allow_clipboard()
+        deep = tower(400)
+        desktop = desktop_picture('--goto', deep)
+        # Pasted in full (3 KB), and typed in the compact form.
+        self.browser.evaluate('navigator.clipboard.writeText(%s)' % json.dumps(deep), await_promise=True)
+        self.browser.press('g', 'KeyG', 'g')
+        self.paste()
+        self.browser.press('Enter', 'Enter', '\r')
+        time.sleep(3.0)  # a flight takes at most 2 s
+        self.assertSamePicture(self.picture(), desktop, 'flown to a pasted tower of 400 Omegas')
+        self.assertRunsOn()
+        self.browser.press('Home', 'Home')
+        time.sleep(3.0)
+        self.browser.press('g', 'KeyG', 'g')
+        self.browser.type_text('psi_{0}({Omega_{x}}^{[400]}(Omega))')
+        self.browser.press('Enter', 'Enter', '\r')
+        time.sleep(3.0)
+        self.assertSamePicture(self.picture(), desktop, 'flown to the typed compact text of the same')
+        self.assertRunsOn()
+        # 5000 levels: the box refuses it in red, as the desktop does, and the
+        # view stays where it was.
+        before = self.picture()
+        self.browser.press('g', 'KeyG', 'g')
+        self.browser.type_text(DEEP_COMPACT)
+        self.browser.press('Enter', 'Enter', '\r')
+        self.browser.wait_frames(5)
+        page = self.picture()
+        red = self.red_rows(page)
+        self.assertGreater(len(red), 50, 'the reason in red')
+        self.assertEqual(pictures.strip_differences(page, before, min(red) - H // 20), [], 'the view stays')
+        self.assertRunsOn()
+
+    def paste(self):
+        """Ctrl+V: the browser's paste event, as a person's would be."""
+        self.browser.key('keyDown', 'Control', 'ControlLeft', modifiers=2)
+        self.browser.call('Input.dispatchKeyEvent', type='keyDown', key='v', code='KeyV', modifiers=2,
+                          commands=['paste'])
+        self.browser.key('keyUp', 'v', 'KeyV', modifiers=2)
+        self.browser.key('keyUp', 'Control', 'ControlLeft')
+        self.browser.wait_frames(2)
 
     def test_held_z_zooms_and_the_address_follows(self):
         self.open()
@@ -201,12 +323,7 @@ class PageTest(PageCase):
         self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture()), [], 'home again')
         # Ctrl+V in the box pastes the copied text (the browser's paste event).
         self.browser.press('g', 'KeyG', 'g')
-        self.browser.key('keyDown', 'Control', 'ControlLeft', modifiers=2)
-        self.browser.call('Input.dispatchKeyEvent', type='keyDown', key='v', code='KeyV', modifiers=2,
-                          commands=['paste'])
-        self.browser.key('keyUp', 'v', 'KeyV', modifiers=2)
-        self.browser.key('keyUp', 'Control', 'ControlLeft')
-        self.browser.wait_frames(2)
+        self.paste()
         self.browser.press('Enter', 'Enter', '\r')
         time.sleep(3.0)
         self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture('--goto', 'psi_0(Omega_2)')), [],
