@@ -41,6 +41,15 @@ constexpr double OPTIONS_MAX_DECADES = 1000.0;
 
 // ---- Placement (--goto, the go-to box, links, flights)
 
+// ---- Labels (the label pass and the read-out)
+
+// Times a label is fitted again, each time short of the texts placed right
+// of it, before it is left out.
+constexpr int LABELS_MAX_REFITS = 3;
+// Texts fitted beside their neighbours kept from frame to frame; past this
+// many the kept ones are dropped.
+constexpr size_t LABELS_KEPT_FITS = 512;
+
 // ---- Pictures (--size, --png)
 
 // Widest side accepted before the GL limits are asked: guards the arithmetic.

@@ -42,6 +42,20 @@ bool text_fits(const char* text, float x, float y, float right, const TextBox* k
 // (an empty box: anywhere).
 bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in);
 
+// The lines text_draw_wrapped(text, colour, x, y, right, 0) draws, as the
+// boxes of their glyphs' ink (and the pixel that filtering lights around
+// it), whole pixels: x in pixels, y relative to each line's pen y
+// (a raised script reaches above 0). Fills lines[0 .. max_lines) and returns
+// the number of lines (which may be more); *min_cell, where given, is the
+// smallest glyph cell height drawn (infinite when none).
+// Linear filtering lights about a pixel around the ink: the extents take it in.
+constexpr float TEXT_INK_BLEED = 1.0f;
+int text_line_extents(const char* text, float x, float right, TextBox* lines, int max_lines, float* min_cell);
+// As text_draw_wrapped with no bottom, but line k's pen at line_y[k] (one for
+// every line text_line_extents counts), so that a caller spaces lines by what
+// their scripts take.
+void text_draw_lines(const char* text, uint32_t colour, float x, const float* line_y, float right);
+
 // While false (tests), every text is drawn as an array of its own, as each
 // was before texts shared arrays: the pictures must be the same either way.
 extern bool text_batching;
