@@ -51,6 +51,7 @@ static void draw_labels_and_focus(Segment view, AppState* arena_of) {
   labels_keep_out[1] = overlay_rows_box();
   labels_begin();
   plotline(labelleaf, view);
+  labels_share();
   if (arena_of && arena_of->arena_active_this_frame) {
     overlay_arena(&arena_of->arena);
     MemStack_reset(&arena_of->arena);

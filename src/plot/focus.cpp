@@ -155,12 +155,22 @@ void drawfocus(float cx, Segment view) {
     focus_readout_source = info.source;
     if (info.kind == FitKind::whole || info.kind == FitKind::compact) focus_readout_shown = info.source;
     if ((info.kind == FitKind::cut || info.kind == FitKind::none) && !info.source.empty()) {
-      // The compact form cut where it differs from the labels beside the centre.
-      std::string left, right;
+      // The compact form cut where it differs from the labels beside the
+      // centre; less what the row's context line says, where it says it.
+      std::string left, right, head, tail;
       labels_neighbours(cx, info.source, &left, &right);
-      const size_t differ = labels_first_difference(info.source, left.empty() ? nullptr : &left,
-                                                    right.empty() ? nullptr : &right);
-      focus_readout_shown = labels_fit_differing(info.source, differ, false, false, info.complete, place);
+      const std::string& t = info.source;
+      const bool shared = labels_row_share(0, &head, &tail) && t.size() >= head.size() + tail.size() &&
+                          t.compare(0, head.size(), head) == 0 &&
+                          t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+      if (!shared) head.clear(), tail.clear();
+      auto middle = [&](const std::string& n) {
+        if (n.size() < head.size() + tail.size() || n.compare(0, head.size(), head) != 0) return n;
+        return n.substr(head.size(), n.size() - head.size() - tail.size());
+      };
+      const std::string m = middle(t), ml = middle(left), mr = middle(right);
+      const size_t differ = labels_first_difference(m, left.empty() ? nullptr : &ml, right.empty() ? nullptr : &mr);
+      focus_readout_shown = labels_fit_differing(m, differ, !head.empty(), !tail.empty(), info.complete, place);
       // Else its beginning, as long as it fits.
       if (focus_readout_shown.empty())
         focus_readout_shown = fit_cut_between(std::string(), info.source, std::string(), 0, info.complete, place);

@@ -53,6 +53,14 @@ const std::string ELLIPSIS(1, ELIDE_MARK);
 
 std::vector<LabelText> texts;
 int leaf_count = 0;
+// What labels_share found: each row's context line (empty: none) and the
+// shared beginning and end of its cut labels.
+struct RowShare {
+  std::string context;
+  std::string head, tail;
+};
+std::vector<RowShare> shares;
+bool shared_made = false;
 // What labels_fit_differing found for a text and place, kept across frames.
 std::unordered_map<std::string, std::string> kept_fits;
 
@@ -94,6 +102,8 @@ TextBox labels_avoid[LABELS_AVOID];
 void labels_begin() {
   texts.clear();
   leaf_count = 0;
+  shares.clear();
+  shared_made = false;
 }
 
 const std::vector<LabelText>& labels_frame() { return texts; }
@@ -301,7 +311,7 @@ std::string context_of(const std::vector<size_t>& cut, size_t p, size_t s) {
   return t.substr(0, p) + LABELS_VARY_MARK + t.substr(t.size() - s);
 }
 
-void fit_row(uint32_t row, std::vector<std::string>* contexts) {
+void fit_row(uint32_t row, RowShare* share) {
   std::vector<size_t> line, cut;
   for (size_t i = 0; i < texts.size(); i++) {
     if (texts[i].kind != LabelKind::label || texts[i].row != row) continue;
@@ -315,7 +325,10 @@ void fit_row(uint32_t row, std::vector<std::string>* contexts) {
       texts[i].vary_from = p;
       texts[i].vary_to = texts[i].source.size() - s;
     }
-    contexts->push_back(context_of(cut, p, s));
+    share->context = context_of(cut, p, s);
+    const std::string& t0 = texts[cut[0]].source;
+    share->head = t0.substr(0, p);
+    share->tail = t0.substr(t0.size() - s);
   }
   for (size_t k = 0; k < line.size(); k++) {
     LabelText& t = texts[line[k]];
@@ -374,12 +387,29 @@ bool inside_window(const TextBox& b) {
 
 // ---- [place] and [draw] ----
 
+void labels_share() {
+  if (shared_made) return;
+  shared_made = true;
+  shares.assign(notation_rows.count, RowShare{});
+  for (uint32_t r = 0; r < notation_rows.count; r++) fit_row(r, &shares[r]);
+}
+
+bool labels_row_share(uint32_t row, std::string* head, std::string* tail) {
+  labels_share();
+  if (row >= shares.size() || shares[row].context.empty()) return false;
+  *head = shares[row].head;
+  *tail = shares[row].tail;
+  return true;
+}
+
 void labels_draw() {
   const uint32_t L = font_line_height;
   // Each row's cut labels beside their neighbours; the context lines at the
   // top left, one under the other, short of the legend.
+  labels_share();
   std::vector<std::string> contexts;
-  for (uint32_t r = 0; r < notation_rows.count; r++) fit_row(r, &contexts);
+  for (const RowShare& r : shares)
+    if (!r.context.empty()) contexts.push_back(r.context);
   std::vector<TextBox> placed;
   for (const TextBox& b : labels_avoid)
     if (b.x0 < b.x1) placed.push_back(b);

@@ -56,6 +56,12 @@ struct LabelText {
 // Starts a frame's label run: drops what the last one gathered.
 void labels_begin();
 void labelleaf(Segment seg);
+// Fits the gathered labels of each row beside their neighbours and finds
+// what the cut ones share (labels_draw does it where it has not been done).
+void labels_share();
+// The shared beginning and end of a row's cut labels, said once by its
+// context line: false when the row has none.
+bool labels_row_share(uint32_t row, std::string* head, std::string* tail);
 // Fits and draws what the run gathered (in the font "normal").
 void labels_draw();
 // Every text of the last labels_draw, drawn or left out, leaves in plot order
