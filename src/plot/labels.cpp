@@ -85,6 +85,41 @@ void measure(LabelText& t) {
   const int n = text_line_extents(t.marked.c_str(), t.x, 0.0f, &line, 1, &min_cell);
   t.box = n ? TextBox{line.x0, line.y0 + t.y, line.x1, line.y1 + t.y} : TextBox{};
   t.min_cell = n ? min_cell : 0.0f;
+  t.ink.clear();
+  text_ink_boxes(t.marked.c_str(), t.x, t.y, &t.ink);
+}
+
+// What a text must stay clear of: a box (the overlay's), or a text placed
+// before, glyph by glyph (a tower's scripts climb past texts its box covers).
+struct Placed {
+  TextBox box;
+  const std::vector<TextBox>* ink = nullptr;
+};
+
+// Whether t's ink meets p; *x0 is then the left edge of what it meets.
+bool hits(const Placed& p, const LabelText& t, float* x0) {
+  if (!p.ink) {
+    // The overlay's boxes are exact: only the text's own bleed is spared.
+    const float m = TEXT_INK_BLEED;
+    const TextBox& a = p.box;
+    const TextBox& b = t.box;
+    if (!(a.x0 < a.x1 && b.x0 < b.x1 && a.x0 < b.x1 - m && b.x0 + m < a.x1 && a.y0 < b.y1 - m && b.y0 + m < a.y1))
+      return false;
+    *x0 = p.box.x0;
+    return true;
+  }
+  if (!overlap(p.box, t.box)) return false;
+  bool any = false;
+  for (const TextBox& g : *p.ink) {
+    if (!overlap(g, t.box)) continue;
+    for (const TextBox& h : t.ink)
+      if (overlap(g, h)) {
+        *x0 = any ? std::min(*x0, g.x0) : g.x0;
+        any = true;
+        break;
+      }
+  }
+  return any;
 }
 
 std::string middle(const LabelText& t) {
@@ -349,23 +384,34 @@ void fit_row(uint32_t row, RowShare* share) {
   }
 }
 
-// A label line fitted again into a narrower place: the whole text, the
-// compact form, then the part that differs.
+bool inside_window(const TextBox& b) {
+  return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= float(window_width) && b.y1 <= float(window_height);
+}
+
+// A label line fitted again into a narrower place, or one that left the
+// window: the whole text, the compact form, then the part that differs.
 void refit(LabelText& t) {
   std::string shown;
+  auto fits = [&](const std::string& c) {
+    if (c.size() > DISPLAY_MAX_PLAIN) return false;
+    char* m = fit_marked(c);
+    bool ok = fit_fits(m, t.place);
+    if (ok) {
+      TextBox line;
+      ok = text_line_extents(m, t.x, 0.0f, &line, 1, nullptr) == 1 &&
+           inside_window(TextBox{line.x0, line.y0 + t.y, line.x1, line.y1 + t.y});
+    }
+    std::free(m);
+    return ok;
+  };
   if (t.kind_fit == FitKind::whole || t.kind_fit == FitKind::compact) {
     std::vector<std::string> tries{t.source};
     if (t.kind_fit == FitKind::whole) tries.push_back(markup_brief(t.source));
-    for (const std::string& c : tries) {
-      if (c.size() > DISPLAY_MAX_PLAIN) continue;
-      char* m = fit_marked(c);
-      const bool ok = fit_fits(m, t.place);
-      std::free(m);
-      if (ok) {
+    for (const std::string& c : tries)
+      if (fits(c)) {
         shown = c;
         break;
       }
-    }
     if (shown.empty()) shown = labels_fit_differing(tries.back(), 0, false, false, t.complete, t.place);
   } else {
     shown = labels_fit_differing(middle(t), t.differ, t.vary_from > 0, t.vary_to < t.source.size(), t.complete,
@@ -379,9 +425,6 @@ void refit(LabelText& t) {
   }
 }
 
-bool inside_window(const TextBox& b) {
-  return b.x0 >= 0.0f && b.y0 >= 0.0f && b.x1 <= float(window_width) && b.y1 <= float(window_height);
-}
 
 }  // namespace
 
@@ -410,9 +453,9 @@ void labels_draw() {
   std::vector<std::string> contexts;
   for (const RowShare& r : shares)
     if (!r.context.empty()) contexts.push_back(r.context);
-  std::vector<TextBox> placed;
+  std::vector<Placed> placed;
   for (const TextBox& b : labels_avoid)
-    if (b.x0 < b.x1) placed.push_back(b);
+    if (b.x0 < b.x1) placed.push_back(Placed{b, nullptr});
   float top = 0.0f;
   for (size_t k = 0; k < contexts.size(); k++) {
     LabelText c;
@@ -446,10 +489,12 @@ void labels_draw() {
     measure(c);
     c.drawn = inside_window(c.box);
     if (!c.drawn) continue;
-    placed.push_back(c.box);
     top = c.box.y1 + 1.0f;
     texts.push_back(std::move(c));
   }
+  // The context lines' glyphs stay where they are in texts from here on.
+  for (const LabelText& c : texts)
+    if (c.kind == LabelKind::context) placed.push_back(Placed{c.box, &c.ink});
 
   // Right to left: a text is fitted again short of the texts placed right of
   // it, and left out where nothing fits or its start is covered.
@@ -463,14 +508,21 @@ void labels_draw() {
     if (t.marked.empty()) continue;
     if (t.kind == LabelKind::name) font_select_named("legend");
     measure(t);
+    // A label that leaves the window (a tower's scripts past its top) is
+    // written shorter where that keeps it inside.
+    if (t.kind == LabelKind::label && t.x >= 0.0f && !inside_window(t.box)) {
+      refit(t);
+      if (!t.marked.empty()) measure(t);
+    }
     for (int round = 0; t.kind == LabelKind::label && round < REFITS; round++) {
       float end = t.place.right;
       bool covered = false, any = false;
-      for (const TextBox& b : placed) {
-        if (!overlap(b, t.box)) continue;
+      for (const Placed& p : placed) {
+        float x0 = 0;
+        if (!hits(p, t, &x0)) continue;
         any = true;
-        if (b.x0 <= t.x) covered = true;
-        else end = std::min(end, b.x0);
+        if (x0 <= t.x) covered = true;
+        else end = std::min(end, x0);
       }
       if (!any || covered) break;
       t.place.right = end;
@@ -479,11 +531,12 @@ void labels_draw() {
       measure(t);
     }
     bool clear = !t.marked.empty() && inside_window(t.box);
-    for (const TextBox& b : placed) clear = clear && !overlap(b, t.box);
+    float x0 = 0;
+    for (const Placed& p : placed) clear = clear && !hits(p, t, &x0);
     if (t.kind == LabelKind::name) font_select_named("normal");
     if (!clear) continue;
     t.drawn = true;
-    placed.push_back(t.box);
+    placed.push_back(Placed{t.box, &t.ink});
   }
 
   // Two distinct ordinals never show the same text: a later one that would is left out.

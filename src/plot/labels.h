@@ -42,7 +42,8 @@ struct LabelText {
   std::string shown;     // the plain text drawn (names: the name)
   std::string marked;    // shown after both markup passes
   float x = 0, y = 0;    // the pen
-  TextBox box;           // the glyph cells drawn
+  TextBox box;           // the ink drawn (text_line_extents)
+  std::vector<TextBox> ink;  // each glyph's ink
   float min_cell = 0;    // the smallest glyph cell height drawn
   bool drawn = false;
   // Fitting (labels): the place, what the first fit chose, and the part of

@@ -165,6 +165,7 @@ struct Probe {
   // Where given, each line's glyph extent (y relative to the line's pen y)
   // and the smallest glyph cell height met.
   TextBox* lines = nullptr;
+  std::vector<TextBox>* glyphs = nullptr;  // each glyph's ink, where given
   int max_lines = 0;
   int line_count = 0;
   float min_cell = INFINITY;
@@ -328,9 +329,10 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
       if (in.x0 < in.x1) bad = bad || py < in.y0 || py + dh > in.y1;
       if (probe->lines && g != SPACE) {
         const Ink& k = glyph_ink(B)[g];
-        if (line < probe->max_lines && k.x0 < k.x1)
-          extend(&probe->lines[line], std::floor(px + k.x0 * dw - INK_BLEED), std::floor(py + k.y0 * dh - INK_BLEED) - line_pen,
-                 std::ceil(px + k.x1 * dw + INK_BLEED), std::ceil(py + k.y1 * dh + INK_BLEED) - line_pen);
+        const float gx0 = std::floor(px + k.x0 * dw - INK_BLEED), gy0 = std::floor(py + k.y0 * dh - INK_BLEED);
+        const float gx1 = std::ceil(px + k.x1 * dw + INK_BLEED), gy1 = std::ceil(py + k.y1 * dh + INK_BLEED);
+        if (line < probe->max_lines && k.x0 < k.x1) extend(&probe->lines[line], gx0, gy0 - line_pen, gx1, gy1 - line_pen);
+        if (probe->glyphs && k.x0 < k.x1) probe->glyphs->push_back(TextBox{gx0, gy0, gx1, gy1});
         probe->line_count = line + 1;
         probe->min_cell = std::fmin(probe->min_cell, dh);
       }
@@ -402,6 +404,16 @@ bool text_fits_wrapped(const char* text, float x, float y, float right, float bo
   Probe probe{INFINITY, nullptr, 0, keep_in};
   draw(bytes(text), 0, x, y, right, bottom, &probe);
   return probe.ok;
+}
+
+void text_ink_boxes(const char* text, float x, float y, std::vector<TextBox>* boxes) {
+  if (!text) text = NULL_TEXT;
+  TextBox line;
+  Probe probe{INFINITY, nullptr, 0, TextBox{}};
+  probe.lines = &line;
+  probe.max_lines = 1;
+  probe.glyphs = boxes;
+  draw(bytes(text), 0, x, y, 0.0f, 0.0f, &probe);
 }
 
 int text_line_extents(const char* text, float x, float right, TextBox* lines, int max_lines, float* min_cell) {

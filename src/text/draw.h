@@ -4,6 +4,7 @@
 // text_end bracket; nothing lasts past text_end.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Brackets drawing: pushes the GL state, sets the pixel projection, blending
 // and the current font's atlas, and opens the batch of quads; text_end draws
@@ -51,6 +52,9 @@ bool text_fits_wrapped(const char* text, float x, float y, float right, float bo
 // Linear filtering lights about a pixel around the ink: the extents take it in.
 constexpr float TEXT_INK_BLEED = 1.0f;
 int text_line_extents(const char* text, float x, float right, TextBox* lines, int max_lines, float* min_cell);
+// The ink box of every glyph text_draw(text, colour, x, y) draws, as
+// text_line_extents measures it but in window pixels, appended to boxes.
+void text_ink_boxes(const char* text, float x, float y, std::vector<TextBox>* boxes);
 // As text_draw_wrapped with no bottom, but line k's pen at line_y[k] (one for
 // every line text_line_extents counts), so that a caller spaces lines by what
 // their scripts take.

@@ -187,7 +187,7 @@ TEST_P(Legible, EveryTextTellsItsOrdinalApartAndKeepsToItsPlace) {
   const TextBox window{0, 0, float(W), float(H)};
   std::vector<TextBox> overlay = {overlay_legend_box(), overlay_rows_box(), overlay_fps_box(), ink(focus_readout_box)};
   std::map<std::string, int> shown_by;
-  std::vector<TextBox> drawn;
+  std::vector<std::pair<TextBox, std::vector<TextBox>>> drawn;
   int labels = 0, contexts = 0;
   for (const LabelText& t : texts) {
     if (!t.drawn) continue;
@@ -195,9 +195,25 @@ TEST_P(Legible, EveryTextTellsItsOrdinalApartAndKeepsToItsPlace) {
     const TextBox b = ink(t.box);
     EXPECT_TRUE(b.x0 >= window.x0 && b.y0 >= window.y0 && b.x1 <= window.x1 && b.y1 <= window.y1)
         << what << " leaves the window";
-    for (const TextBox& o : overlay) EXPECT_FALSE(meet(b, o)) << what << " runs into the overlay";
-    for (const TextBox& d : drawn) EXPECT_FALSE(meet(b, d)) << what << " overlaps another text";
-    drawn.push_back(b);
+    // Glyph by glyph: a line's box covers what its ink passes by.
+    if (t.kind == LabelKind::name) font_select_named("legend");
+    std::vector<TextBox> glyphs;
+    text_ink_boxes(t.marked.c_str(), t.x, t.y, &glyphs);
+    if (t.kind == LabelKind::name) font_select_named("normal");
+    for (TextBox& g : glyphs) g = ink(g);
+    for (const TextBox& o : overlay) {
+      bool apart = true;
+      for (const TextBox& g : glyphs) apart = apart && !meet(g, o);
+      EXPECT_TRUE(apart) << what << " runs into the overlay";
+    }
+    for (const auto& d : drawn) {
+      if (!meet(b, d.first)) continue;
+      bool apart = true;
+      for (const TextBox& g : glyphs)
+        for (const TextBox& h : d.second) apart = apart && !meet(g, h);
+      EXPECT_TRUE(apart) << what << " overlaps another text";
+    }
+    drawn.emplace_back(b, std::move(glyphs));
     EXPECT_GE(t.min_cell, min_px) << what << " has specks";
     if (t.kind == LabelKind::name) continue;
     if (t.kind == LabelKind::context) {
