@@ -62,7 +62,14 @@ struct RowShare {
 std::vector<RowShare> shares;
 bool shared_made = false;
 // What labels_fit_differing found for a text and place, kept across frames.
-std::unordered_map<std::string, std::string> kept_fits;
+struct KeptFit {
+  std::string shown;
+  float room = 0;  // the room it was fitted for
+};
+std::unordered_map<std::string, KeptFit> kept_fits;
+// A kept fit serves while it fits and its place has not grown by more than
+// this many pixels: no search each frame, and no flicker between cuts.
+constexpr float REFIT_GROWTH = 24.0f;
 
 // Texts overlap where their ink does: the pixel that filtering lights
 // around the ink may be shared.
@@ -228,18 +235,21 @@ size_t labels_first_difference(const std::string& text, const std::string* left,
 
 namespace {
 
+// What fitting a text found, kept by the text and how it was asked for (not
+// by its place: a label moves every frame of a zoom).
 std::string fit_key(const std::string& text, size_t differ, bool before, bool after, bool complete,
                     const FitPlace& p) {
   std::string key;
-  key.reserve(text.size() + 96);
-  char head[96];
-  const int n = std::snprintf(head, sizeof head, "%zu %d%d%d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %u|", differ, before,
-                              after, complete, p.x, p.y, p.right, p.keep_out[0].x0, p.keep_out[0].y1,
-                              p.keep_out[1].y0, p.keep_out[1].x1, font_line_height);
+  key.reserve(text.size() + 48);
+  char head[48];
+  const int n = std::snprintf(head, sizeof head, "%zu %d%d%d%d %u|", differ, before, after, complete, p.wrapped,
+                              font_line_height);
   key.append(head, size_t(n));
   key += text;
   return key;
 }
+
+float room_of(const FitPlace& p) { return p.wrapped ? p.right * float(p.max_lines) : p.right - p.x; }
 
 std::string fit_differing(const std::string& text, size_t differ, bool before, bool after, bool complete,
                           const FitPlace& place) {
@@ -273,10 +283,16 @@ std::string labels_fit_differing(const std::string& text, size_t differ, bool be
                                  const FitPlace& place) {
   std::string key = fit_key(text, differ, before, after, complete, place);
   auto it = kept_fits.find(key);
-  if (it != kept_fits.end()) return it->second;
+  const float room = room_of(place);
+  if (it != kept_fits.end() && !it->second.shown.empty() && room <= it->second.room + REFIT_GROWTH) {
+    char* m = fit_marked(it->second.shown);
+    const bool ok = fit_fits(m, place);
+    std::free(m);
+    if (ok) return it->second.shown;
+  }
   if (kept_fits.size() >= KEPT_FITS) kept_fits.clear();
   std::string shown = fit_differing(text, differ, before, after, complete, place);
-  kept_fits.emplace(std::move(key), shown);
+  kept_fits[key] = KeptFit{shown, room};
   return shown;
 }
 
