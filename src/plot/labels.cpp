@@ -78,7 +78,8 @@ bool overlap(const TextBox& a, const TextBox& b) {
   return a.x0 < a.x1 && b.x0 < b.x1 && a.x0 + m < b.x1 && b.x0 + m < a.x1 && a.y0 + m < b.y1 && b.y0 + m < a.y1;
 }
 
-// Marks t up as shown (in the current font) and measures its glyph cells.
+// Marks t up as shown (in the current font); plain has at most
+// DISPLAY_MAX_PLAIN bytes.
 void set_shown(LabelText& t, const std::string& plain) {
   t.shown = plain;
   char* m = fit_marked(plain);
@@ -480,23 +481,23 @@ void labels_draw() {
     c.place.x = float(L / 4);
     c.place.right = float(window_width);
     for (int j = 0; j < FIT_KEEP_OUTS; j++) c.place.keep_out[j] = labels_keep_out[j];
-    // Lowered so that raised scripts stay inside the window.
-    set_shown(c, contexts[k]);
-    TextBox ext;
-    text_line_extents(c.marked.c_str(), 0.0f, 0.0f, &ext, 1, nullptr);
-    c.place.y = top - std::fmin(0.0f, ext.y0);
+    // The whole shared part, else the way down to the varying place with
+    // the terms beside it elided; each lowered so that raised scripts stay
+    // inside the window.
     const size_t mark = contexts[k].find(LABELS_VARY_MARK);
-    std::string shown = contexts[k];
-    char* m = fit_marked(shown);
-    const bool whole = fit_fits(m, c.place);
-    std::free(m);
-    m = nullptr;
-    // Else the way down to the varying place, the terms beside it elided.
-    if (!whole) {
-      shown = elide_spine(contexts[k], mark);
-      m = fit_marked(shown);
-      if (!fit_fits(m, c.place)) shown.clear();
+    std::string shown;
+    for (const std::string& t : {contexts[k], elide_spine(contexts[k], mark)}) {
+      if (t.size() > DISPLAY_MAX_PLAIN) continue;
+      char* m = fit_marked(t);
+      TextBox ext;
+      text_line_extents(m, 0.0f, 0.0f, &ext, 1, nullptr);
+      c.place.y = top - std::fmin(0.0f, ext.y0);
+      const bool fits = fit_fits(m, c.place);
       std::free(m);
+      if (fits) {
+        shown = t;
+        break;
+      }
     }
     if (shown.empty()) continue;
     set_shown(c, shown);
