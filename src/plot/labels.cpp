@@ -18,6 +18,7 @@
 #include "ordinal/elide.h"
 #include "ordinal/markup.h"
 #include "platform/window.h"
+#include "plot/focus.h"
 #include "plot/notation.h"
 #include "text/draw.h"
 #include "text/markup_text.h"
@@ -556,12 +557,17 @@ void labels_draw() {
     placed.push_back(Placed{t.box, &t.ink});
   }
 
-  // Two distinct ordinals never show the same text: a later one that would is left out.
+  // Two distinct ordinals never show the same text: a later one that would
+  // is left out, and so is a label that reads as the read-out but is not
+  // the ordinal at the centre.
+  constexpr int READOUT = -2;
   std::unordered_map<std::string, int> seen;
+  if (!focus_readout_shown.empty()) seen.emplace(focus_readout_shown, READOUT);
   for (LabelText& t : texts) {
     if (t.kind != LabelKind::label || !t.drawn) continue;
+    const bool centre = t.row == 0 && t.source == focus_readout_source;
     auto [it, fresh] = seen.emplace(t.shown, t.leaf);
-    if (!fresh && it->second != t.leaf) t.drawn = false;
+    if (!fresh && it->second != t.leaf && !(it->second == READOUT && centre)) t.drawn = false;
   }
 
   text_begin();

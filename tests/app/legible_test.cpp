@@ -274,6 +274,11 @@ TEST_P(Legible, EveryTextTellsItsOrdinalApartAndKeepsToItsPlace) {
       << "the read-out names " << plain_of(focus_readout_source);
   ASSERT_FALSE(focus_readout_shown.empty()) << "the read-out shows something";
   EXPECT_TRUE(faithful(focus_readout_shown, full, std::string(1, ELIDE_MARK))) << plain_of(focus_readout_shown);
+  for (const LabelText& t : texts) {
+    if (t.kind == LabelKind::label && t.drawn && t.shown == focus_readout_shown) {
+      EXPECT_EQ(own[size_t(t.leaf)][t.row], full) << plain_of(t.shown) << " reads as the read-out";
+    }
+  }
   EXPECT_GE(focus_readout_line_count, 1);
   EXPECT_LE(focus_readout_line_count, 3);
   const TextBox r = ink(focus_readout_box);
