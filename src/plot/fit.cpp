@@ -103,6 +103,7 @@ char* choose(FitEntry* e, FitOrd lower, void* ctx, const uint32_t* row, const Fi
   if (e->whole && fits_marked(e->whole, place)) return e->whole;
   if (!e->compact_made) make_compact(e);
   if (e->compact_marked && fits_marked(e->compact_marked, place)) return e->compact_marked;
+  if (place.whole_only) return nullptr;
   // A moving label keeps its cut while that fits and its room has not grown
   // much: no search each frame, and no flicker between cuts.
   if (e->shown && fits_marked(e->shown, place) && room(place) <= e->shown_room + FIT_REFIT_GROWTH) return e->shown;
@@ -164,7 +165,8 @@ bool fit_same_place(const FitPlace& a, const FitPlace& b) {
   for (int k = 0; k < FIT_KEEP_OUTS; k++)
     if (!same_box(a.keep_out[k], b.keep_out[k])) return false;
   return a.x == b.x && a.y == b.y && a.right == b.right && a.wrapped == b.wrapped && a.end_x == b.end_x &&
-         same_box(a.keep_in, b.keep_in) && a.step == b.step && a.max_lines == b.max_lines;
+         same_box(a.keep_in, b.keep_in) && a.step == b.step && a.max_lines == b.max_lines &&
+         a.whole_only == b.whole_only;
 }
 
 namespace {

@@ -30,6 +30,9 @@ struct FitPlace {
   TextBox keep_in;
   float step = 0;
   int max_lines = 1;
+  // The whole text or its compact form only: the caller cuts it itself
+  // (the labels, beside their neighbours).
+  bool whole_only = false;
 };
 bool fit_same_place(const FitPlace& a, const FitPlace& b);
 // Where a wrapped place puts a marked-up text: its pen x, the pen y of each

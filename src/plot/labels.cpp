@@ -179,6 +179,7 @@ void labelleaf(Segment seg) {
     t.place.x = pen;
     t.place.y = y;
     t.place.right = W;
+    t.place.whole_only = true;
     for (int k = 0; k < FIT_KEEP_OUTS; k++) t.place.keep_out[k] = labels_keep_out[k];
     bool kept = false;
     FitInfo info;
