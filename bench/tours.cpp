@@ -194,7 +194,9 @@ double plot_runs(AppState* app, bool arena_mode, uint32_t* arena_used) {
   view.minwidth = 1.0f;
   plotline(bandleaf, view);
   view.minwidth = float(5 * font_line_height);
+  labels_begin();
   plotline(labelleaf, view);
+  labels_draw();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   segment_spread_hold(false);
   if (arena_mode) {

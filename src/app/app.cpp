@@ -42,6 +42,27 @@ double app_clock() {
 
 static void draw_centre_line();
 
+// The labels are gathered first and drawn after the read-out, which they
+// stay clear of, as of the frame rate (the arena read-out comes in between).
+static void draw_labels_and_focus(Segment view, AppState* arena_of) {
+  labels_keep_out[0] = overlay_legend_box();
+  labels_keep_out[1] = overlay_rows_box();
+  labels_begin();
+  plotline(labelleaf, view);
+  labels_share();
+  if (arena_of && arena_of->arena_active_this_frame) {
+    overlay_arena(&arena_of->arena);
+    MemStack_reset(&arena_of->arena);
+    current_memstack = nullptr;
+  }
+  const TextBox fps = overlay_fps_box();
+  focus_keep_out = fps;
+  drawfocus(float(window_width / 2), view);
+  labels_avoid[0] = focus_readout_box;
+  labels_avoid[1] = fps;
+  labels_draw();
+}
+
 // Draws once what a frame draws, into the back buffer, which is then cleared:
 // the first uses of GL states, the named fonts' variants and atlases, and the
 // software rasteriser's compiled shaders are paid here rather than in the
@@ -65,8 +86,7 @@ static void warm_up(const AppState* app) {
   drawstrip(view);
   view.minwidth = float(5 * font_line_height);
   text_begin();
-  plotline(labelleaf, view);
-  drawfocus(float(window_width / 2), view);
+  draw_labels_and_focus(view, nullptr);
   overlay_legend();
   overlay_notation_rows();
   text_end();
@@ -146,18 +166,9 @@ void app_frame(AppState* app, double dt) {
   plotline(bandleaf, view);
   drawstrip(view);
   view.minwidth = float(5 * font_line_height);
-  labels_keep_out[0] = overlay_legend_box();
-  labels_keep_out[1] = overlay_rows_box();
   // From the labels to the notation rows only texts are drawn: one array.
   text_begin();
-  plotline(labelleaf, view);
-
-  if (app->arena_active_this_frame) {
-    overlay_arena(&app->arena);
-    MemStack_reset(&app->arena);
-    current_memstack = nullptr;
-  }
-  drawfocus(float(window_width / 2), view);
+  draw_labels_and_focus(view, app);
   segment_cache_sweep();
   overlay_legend();
   overlay_notation_rows();

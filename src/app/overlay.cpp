@@ -98,6 +98,12 @@ void overlay_fps(double dt) {
   text_draw_alone(scratch, FPS_COLOUR, 0.0f, float(window_height - 4 * int32_t(font_line_height)));
 }
 
+TextBox overlay_fps_box() {
+  if (overlay_picture_frame) return TextBox{};
+  const float y = float(window_height - 4 * int32_t(font_line_height));
+  return TextBox{0.0f, y, std::ceil(text_width("9999.9 fps")), y + float(font_line_height)};
+}
+
 void overlay_arena(const MemStack* arena) {
   uint32_t used = 0, total = 0;
   MemStack_usage(arena, &used, &total);

@@ -32,6 +32,8 @@ constexpr int32_t OVERLAY_FIT_MARGIN = 4;
 float overlay_fit_x(float x, float w, int32_t window_w);
 
 void overlay_fps(double dt);
+// The box the frame rate takes (empty in a picture's frame, which has none).
+TextBox overlay_fps_box();
 // A status line (where the last picture went, or why it did not), shown for
 // OVERLAY_STATUS_SECONDS from now; failed ones in another colour.
 void overlay_status_show(const char* text, bool failed);

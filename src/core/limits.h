@@ -73,6 +73,15 @@ constexpr uint64_t PLACE_MAX_WORK = 1000000;
 // Deepest descent, in expansions from the whole line down to the target.
 constexpr uint32_t PLACE_MAX_DEPTH = 1u << 16;
 
+// ---- Labels (the label pass and the read-out)
+
+// Times a label is fitted again, each time short of the texts placed right
+// of it, before it is left out.
+constexpr int LABELS_MAX_REFITS = 3;
+// Texts fitted beside their neighbours kept from frame to frame; past this
+// many the kept ones are dropped.
+constexpr size_t LABELS_KEPT_FITS = 512;
+
 // ---- Pictures (--size, --png)
 
 // Widest side accepted before the GL limits are asked: guards the arithmetic.

@@ -23,20 +23,36 @@ struct Cut {
   size_t length;  // of the result
 };
 
-// Every cut at a term boundary: each position that starts a term of some group
-// (the group's start, or just after a '+' at its level) paired with the end of
-// that group. A group that is never closed ends with the text.
-std::vector<Cut> cuts_of(std::string_view t, bool complete) {
-  const size_t n = t.size();
-  std::vector<size_t> close(n, n);
-  std::vector<size_t> open;
-  for (size_t i = 0; i < n; i++) {
+// The closing position of the group opened at each position (the text's
+// length for a group never closed, and at every other position).
+std::vector<size_t> closers_of(std::string_view t) {
+  std::vector<size_t> close(t.size(), t.size()), open;
+  for (size_t i = 0; i < t.size(); i++) {
     if (opens(t[i])) {
       open.push_back(i);
     } else if (closes(t[i]) && !open.empty()) {
       close[open.back()] = i;
       open.pop_back();
     }
+  }
+  return close;
+}
+
+// Every cut at a term boundary: each position that starts a term of some group
+// (the group's start, or just after a '+' at its level) paired with the end of
+// that group. A group that is never closed ends with the text.
+std::vector<Cut> cuts_of(std::string_view t, bool complete) {
+  const size_t n = t.size();
+  const std::vector<size_t> close = closers_of(t);
+  // The last '+' at each group's own level (by opening position; the whole
+  // text's is whole_last): the start of the group's last term, less one.
+  std::vector<size_t> last_plus(n, n);
+  size_t whole_last = n;
+  std::vector<size_t> open;
+  for (size_t i = 0; i < n; i++) {
+    if (opens(t[i])) open.push_back(i);
+    else if (closes(t[i]) && !open.empty()) open.pop_back();
+    else if (t[i] == '+') (open.empty() ? whole_last : last_plus[open.back()]) = i;
   }
   std::vector<Cut> cuts;
   // (group's opening position or npos for the whole text)
@@ -51,6 +67,14 @@ std::vector<Cut> cuts_of(std::string_view t, bool complete) {
     }
     cuts.push_back(Cut{head, tail, head + 1 + kept_end});
   };
+  // A cut after a term of a sum may keep the sum's last term too: the middle
+  // terms go first, before any term is cut into.
+  auto add_middle = [&](size_t head) {
+    if (!complete) return;
+    const size_t last = stack.empty() ? whole_last : last_plus[stack.back()];
+    if (last == n || last < head) return;
+    cuts.push_back(Cut{head, last, head + 1 + (n - last)});
+  };
   add(0);
   for (size_t i = 0; i < n; i++) {
     if (opens(t[i])) {
@@ -60,6 +84,7 @@ std::vector<Cut> cuts_of(std::string_view t, bool complete) {
       if (!stack.empty()) stack.pop_back();
     } else if (t[i] == '+') {
       add(i + 1);
+      add_middle(i + 1);
     }
   }
   return cuts;
@@ -107,7 +132,15 @@ std::string elide_cut(std::string_view plain, size_t head, bool complete) {
 }
 
 std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool complete) {
+  return elide_fit_from(plain, 0, fits, ctx, complete);
+}
+
+std::string elide_fit_from(std::string_view plain, size_t keep, ElideFits fits, void* ctx, bool complete) {
   std::vector<Cut> cuts = cuts_of(plain, complete);
+  if (keep > 0) {
+    std::erase_if(cuts, [&](const Cut& c) { return c.head <= keep; });
+    if (cuts.empty()) return std::string();
+  }
   // Longer results keep more; among equally long ones the longer beginning.
   std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) {
     return a.length != b.length ? a.length < b.length : a.head < b.head;
@@ -134,4 +167,123 @@ std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool co
   for (size_t k = lo + 1; k < cuts.size() && k <= lo + ELIDE_LOOK_PAST; k++)
     if (fits(apply(plain, cuts[k], complete), ctx)) lo = k;
   return apply(plain, cuts[lo], complete);
+}
+
+void elide_term_span(std::string_view t, size_t* a, size_t* b) {
+  const size_t n = t.size();
+  size_t from = std::min(*a, n), to = std::max(from, std::min(*b, n));
+  // The innermost group holding [from, to): its opening is the deepest one
+  // still open at from whose closing comes at or after to.
+  std::vector<size_t> open;
+  for (size_t i = 0; i < from; i++) {
+    if (opens(t[i])) open.push_back(i);
+    else if (closes(t[i]) && !open.empty()) open.pop_back();
+  }
+  // Depth reached going from `from` to `to`: groups closed on the way are
+  // not around the span.
+  size_t keep = open.size(), depth = open.size();
+  for (size_t i = from; i < to; i++) {
+    if (opens(t[i])) depth++;
+    else if (closes(t[i]) && depth > 0) {
+      depth--;
+      keep = std::min(keep, depth);
+    }
+  }
+  open.resize(keep);
+  const size_t start = open.empty() ? 0 : open.back() + 1;
+  // Back to the start of the term at the group's level, forward to its end.
+  size_t lo = start;
+  size_t level = 0;
+  for (size_t i = start; i < from; i++) {
+    if (opens(t[i])) level++;
+    else if (closes(t[i]) && level > 0) level--;
+    else if (t[i] == '+' && level == 0) lo = i + 1;
+  }
+  size_t hi = n;
+  level = 0;
+  // Opened inside the span but not closed before `to`: pass their closers.
+  for (size_t i = start; i < n; i++) {
+    if (opens(t[i])) level++;
+    else if (closes(t[i])) {
+      if (level == 0) {
+        hi = i;
+        break;
+      }
+      level--;
+    } else if (t[i] == '+' && level == 0 && i >= to) {
+      hi = i;
+      break;
+    }
+  }
+  *a = lo;
+  *b = std::max(lo, hi);
+}
+
+size_t elide_group_end(std::string_view t, size_t at) {
+  size_t level = 0;
+  for (size_t i = at; i < t.size(); i++) {
+    if (opens(t[i])) level++;
+    else if (closes(t[i])) {
+      if (level == 0) return i;
+      level--;
+    }
+  }
+  return t.size();
+}
+
+std::string elide_spine(std::string_view t, size_t at) {
+  const size_t n = t.size();
+  at = std::min(at, n);
+  const std::vector<size_t> close = closers_of(t);
+  std::vector<size_t> around;
+  for (size_t i = 0; i < at; i++) {
+    if (opens(t[i])) around.push_back(i);
+    else if (closes(t[i]) && !around.empty()) around.pop_back();
+  }
+  // The '+' at the level of [from, to)'s start, last or first, or npos.
+  auto plus_at_level = [&](size_t from, size_t to, bool last) {
+    size_t found = std::string_view::npos, level = 0;
+    for (size_t i = from; i < to; i++) {
+      if (opens(t[i])) level++;
+      else if (closes(t[i]) && level > 0) level--;
+      else if (t[i] == '+' && level == 0) {
+        found = i;
+        if (!last) break;
+      }
+    }
+    return found;
+  };
+  std::string out;
+  // Down: from each level's start to the next opener around `at` (or at),
+  // the terms before the one that leads on as one ellipsis.
+  size_t from = 0;
+  for (size_t k = 0; k <= around.size(); k++) {
+    const size_t to = k < around.size() ? around[k] : at;
+    const size_t q = plus_at_level(from, to, true);
+    if (q != std::string_view::npos) {
+      out += ELIDE_MARK;
+      out.append(t.substr(q, to - q));
+    } else {
+      out.append(t.substr(from, to - from));
+    }
+    if (k < around.size()) out += t[to];
+    from = to + 1;
+  }
+  // Up: from `at` to each closer of those groups (or the end), the terms
+  // after the one that leads out as one ellipsis.
+  from = at;
+  for (size_t k = around.size() + 1; k-- > 0;) {
+    const size_t to = k > 0 ? std::min(close[around[k - 1]], n) : n;
+    const size_t q = plus_at_level(from, to, false);
+    if (q != std::string_view::npos) {
+      out.append(t.substr(from, q + 1 - from));
+      out += ELIDE_MARK;
+    } else {
+      out.append(t.substr(from, to - from));
+    }
+    if (to >= n) break;
+    if (k > 0) out += t[to];
+    from = to + 1;
+  }
+  return out;
 }

@@ -17,7 +17,9 @@ constexpr char ELIDE_MARK = '\x85';
 // innermost group (between braces, brackets or parentheses, or the whole text)
 // holding byte position head, the ellipsis replaces the rest of G's content
 // from the last term boundary ('+' at G's level, or G's start) at or before
-// head. Everything after G stays: the text's end is kept whole. head >= the
+// head. Everything after G stays: the text's end is kept whole. A cut after a
+// term of a sum also comes keeping the sum's last term (t1+t2+…+tk): the
+// middle terms go before any term is cut into. head >= the
 // text's length gives the text itself; head = 0 the ellipsis alone.
 //   psi_{0}(Omega_{Omega_{psi_{0}(1)}})+1, head 20 -> psi_{0}(Omega_{Omega_{…}})+1
 // `complete` false says the text is only the beginning of a longer text: its
@@ -32,3 +34,20 @@ std::string elide_cut(std::string_view plain, size_t head, bool complete = true)
 // called with a plain text and ctx.
 using ElideFits = bool (*)(const std::string& text, void* ctx);
 std::string elide_fit(std::string_view plain, ElideFits fits, void* ctx, bool complete = true);
+// As elide_fit, but only cuts that keep byte `keep` of plain (the part that
+// tells a text from its neighbours); the empty text when none fits.
+std::string elide_fit_from(std::string_view plain, size_t keep, ElideFits fits, void* ctx, bool complete = true);
+
+// Widens [*a, *b) to whole terms of the innermost group (brace, bracket or
+// parenthesis pair, or the whole text) that holds it: what is left between
+// the two is well formed, and what lies outside is the same text around it.
+//   omega^{omega^{5}.2+omega+3}, [15, 16) -> [9, 19): omega^{5}.2
+void elide_term_span(std::string_view t, size_t* a, size_t* b);
+// The end of the group that position `at` lies in: its closer, or the text's
+// length at the top level.
+size_t elide_group_end(std::string_view t, size_t at);
+// The path from the text's top level down to byte `at` and out again: of
+// every group holding `at`, the term that holds it, its other terms each side
+// one ellipsis ("+…" after, "…+" before).
+//   omega^{omega^{3}+omega.2+x+1}+5, at the x -> omega^{…+x+…}+…
+std::string elide_spine(std::string_view t, size_t at);

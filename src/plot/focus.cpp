@@ -8,6 +8,7 @@
 #include "core/memstack.h"
 #include "longreal/longreal.h"
 #include "ordinal/markup.h"
+#include "plot/labels.h"
 #include "plot/notation.h"
 #include "platform/window.h"
 #include "text/describe.h"
@@ -16,6 +17,11 @@
 
 float focusdist = 1e20f;
 Ord focusord;
+TextBox focus_keep_out;
+TextBox focus_readout_box;
+std::string focus_readout_shown;
+std::string focus_readout_source;
+int focus_readout_line_count = 0;
 
 namespace {
 constexpr float NO_CANDIDATE = 1e20f;
@@ -37,6 +43,7 @@ FitPlace focus_readout_place(float cx, int32_t W, int32_t H, float rows_top) {
   p.max_lines = FOCUS_MAX_LINES;
   p.keep_in = TextBox{0.0f, std::max(0.0f, rows_top - float(FOCUS_MAX_LINES) * p.step), float(W), rows_top};
   p.y = std::max(p.keep_in.y0, std::min(float(H * FOCUS_Y), rows_top - p.step + 1.0f));
+  p.keep_out[0] = focus_keep_out;
   return p;
 }
 
@@ -129,6 +136,10 @@ void focusleaf(Segment seg) {
 
 void drawfocus(float cx, Segment view) {
   run(cx, view);
+  focus_readout_box = TextBox{};
+  focus_readout_shown.clear();
+  focus_readout_source.clear();
+  focus_readout_line_count = 0;
   const bool near = double(focusdist) < 1e20;
   const Kept& shown = near ? best : holder;
   if (shown.any) {
@@ -139,19 +150,55 @@ void drawfocus(float cx, Segment view) {
     const NotationRow& row = GrowArray_at<NotationRow>(&notation_rows, 0);
     const FitPlace place = focus_readout_place(cx, W, H, rows_top);
     bool kept = false;
-    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept);
-    float x = 0, y = 0, bottom = 0;
-    if (text && fit_wrapped_pen(place, text, &x, &y, &bottom)) {
+    FitInfo info;
+    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept, &info);
+    const char* drawn = text;
+    char* differing = nullptr;
+    focus_readout_source = info.source;
+    if (info.kind == FitKind::whole || info.kind == FitKind::compact) focus_readout_shown = info.source;
+    if ((info.kind == FitKind::cut || info.kind == FitKind::none) && !info.source.empty()) {
+      // The compact form cut where it differs from the labels beside the
+      // centre; less what the row's context line says, where it says it.
+      std::string left, right, head, tail;
+      labels_neighbours(cx, info.source, &left, &right);
+      const std::string& t = info.source;
+      const bool shared = labels_row_share(0, &head, &tail) && t.size() >= head.size() + tail.size() &&
+                          t.compare(0, head.size(), head) == 0 &&
+                          t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+      if (!shared) head.clear(), tail.clear();
+      auto middle = [&](const std::string& n) {
+        if (n.size() < head.size() + tail.size() || n.compare(0, head.size(), head) != 0) return n;
+        return n.substr(head.size(), n.size() - head.size() - tail.size());
+      };
+      const std::string m = middle(t), ml = middle(left), mr = middle(right);
+      const size_t differ = labels_first_difference(m, left.empty() ? nullptr : &ml, right.empty() ? nullptr : &mr);
+      focus_readout_shown = labels_fit_differing(m, differ, !head.empty(), !tail.empty(), info.complete, place);
+      // Else its beginning, as long as it fits.
+      if (focus_readout_shown.empty())
+        focus_readout_shown = fit_cut_between(std::string(), info.source, std::string(), 0, info.complete, place);
+      differing = focus_readout_shown.empty() ? nullptr : fit_marked(focus_readout_shown);
+      drawn = differing;
+    }
+    FitLines lines;
+    if (drawn && fit_wrapped_lines(place, drawn, &lines)) {
+      const uint32_t colour = near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR;
       if (describe_frame) {
         std::string ordinal;
         const bool named = notation_ordinal_text(shown.ord, &ordinal);
         describe_as(DescribeKind::readout, named ? ordinal.c_str() : nullptr, notation_switches(row).c_str());
+        if (differing) describe_source(differing, focus_readout_shown);
       }
       text_begin();
-      text_draw_wrapped(text, near ? FOCUS_COLOUR : FOCUS_GAP_COLOUR, x, y, place.right, bottom);
+      if (lines.count == 1) text_draw(drawn, colour, lines.x, lines.y[0]);
+      else text_draw_lines(drawn, colour, lines.x, lines.y, lines.wrap_right);
       text_end();
+      focus_readout_box = lines.box;
+      focus_readout_line_count = lines.count;
+    } else {
+      focus_readout_shown.clear();
     }
     font_select_named("normal");
+    std::free(differing);
     if (!kept) std::free(text);
   }
   finish();

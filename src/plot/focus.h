@@ -4,6 +4,8 @@
 // the ordinal whose interval holds the centre line is written in grey instead.
 // focusdist, focusord and the holder live for one run.
 #pragma once
+#include <string>
+
 #include "ordinal/ord.h"
 #include "plot/segment.h"
 
@@ -17,8 +19,17 @@ constexpr uint32_t FOCUS_GAP_COLOUR = 0x808080;  // the read-out in a gap
 // line from the pen at about (W/8 + 2, 0.78 H), or a block of up to
 // FOCUS_MAX_LINES lines, wrapped at the right edge, that ends where the
 // notation rows begin (rows_top).
-constexpr int32_t FOCUS_MAX_LINES = 3;
+constexpr int32_t FOCUS_MAX_LINES = FIT_MAX_LINES;
 FitPlace focus_readout_place(float cx, int32_t W, int32_t H, float rows_top);
+// A box the read-out stays clear of (the frame rate's), set by the frame loop
+// (empty: none); the glyph cells the last drawfocus drew (empty: none).
+extern TextBox focus_keep_out;
+extern TextBox focus_readout_box;
+// What the last drawfocus wrote: the plain text shown, and the text it was
+// fitted from (the ordinal's whole text or its compact form), row 0.
+extern std::string focus_readout_shown;
+extern std::string focus_readout_source;
+extern int focus_readout_line_count;
 
 // The focus run's column is [cx, cx + 1]; focusleaf measures every start's
 // distance from its middle, cx + FOCUS_MEASURE_OFFSET. A view meant to show an

@@ -400,17 +400,18 @@ char* memo_markup(LeafMemo* m, Lower& lower, bool* kept) {
 
 Ord lower_of(void* ctx) { return static_cast<Lower*>(ctx)->get(); }
 
-char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, const FitPlace& place, bool* kept) {
+char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, const FitPlace& place, bool* kept,
+                   FitInfo* info) {
   *kept = m != nullptr;
-  if (!m) return fit_text(nullptr, lower_of, &lower, row, place);
+  if (!m) return fit_text(nullptr, lower_of, &lower, row, place, info);
   uint64_t key = uint64_t(font_line_height) << 8;
   for (int k = 0; k < 7; k++)
     if (row[k]) key |= uint64_t(1) << k;
   for (auto& d : m->display)
-    if (d.key == key) return fit_text(&d, lower_of, &lower, row, place);
+    if (d.key == key) return fit_text(&d, lower_of, &lower, row, place, info);
   m->display.emplace_back();
   m->display.back().key = key;
-  return fit_text(&m->display.back(), lower_of, &lower, row, place);
+  return fit_text(&m->display.back(), lower_of, &lower, row, place, info);
 }
 
 }  // namespace
@@ -420,9 +421,10 @@ char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept) {
   return memo_markup(m, l, kept);
 }
 
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, const FitPlace& place, bool* kept) {
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, const FitPlace& place, bool* kept,
+                           FitInfo* info) {
   Lower l(lower, OrdVal{}, true);
-  return memo_display(m, l, row, place, kept);
+  return memo_display(m, l, row, place, kept, info);
 }
 
 char* segment_leaf_markup(bool* kept) {
@@ -430,9 +432,9 @@ char* segment_leaf_markup(bool* kept) {
   return memo_markup(segment_leaf_memo, l, kept);
 }
 
-char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kept) {
+char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kept, FitInfo* info) {
   Lower l(Ord{}, leaf_value, false);
-  return memo_display(segment_leaf_memo, l, row, place, kept);
+  return memo_display(segment_leaf_memo, l, row, place, kept, info);
 }
 
 void segment_spread_hold(bool hold) { spread_held = hold; }

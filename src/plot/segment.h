@@ -100,7 +100,7 @@ Ord segment_leaf_lower();
 // segment_memo_markup and segment_memo_display of the current leaf's lower
 // end, built as a plain ordinal only when the memo lacks the text.
 char* segment_leaf_markup(bool* kept);
-char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kept);
+char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kept, FitInfo* info = nullptr);
 // Texts of an ordinal whose memo is m (may be null), built no further than
 // they can show. *kept tells whether the memo keeps the text; if not, the
 // caller frees it.
@@ -109,7 +109,9 @@ char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kep
 char* segment_memo_markup(LeafMemo* m, Ord lower, bool* kept);
 // The marked-up text of lower under row that fits place (plot/fit.h): whole,
 // compact or cut around an ellipsis; null when not even the ellipsis fits.
-char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, const FitPlace& place, bool* kept);
+// With info, also what was chosen and from which plain text.
+char* segment_memo_display(LeafMemo* m, Ord lower, const uint32_t* row, const FitPlace& place, bool* kept,
+                           FitInfo* info = nullptr);
 
 void plotline(SegmentCallback callback, Segment view);
 // The first n elements of upper's fundamental sequence, with the work list made

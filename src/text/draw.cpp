@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "platform/window.h"
@@ -161,7 +163,71 @@ struct Probe {
   int keep_outs;
   TextBox keep_in;  // glyphs lie inside it (empty: anywhere)
   bool ok = true;
+  // Where given, each line's glyph extent (y relative to the line's pen y)
+  // and the smallest glyph cell height met.
+  TextBox* lines = nullptr;
+  std::vector<TextBox>* glyphs = nullptr;  // each glyph's ink, where given
+  int max_lines = 0;
+  int line_count = 0;
+  float min_cell = INFINITY;
 };
+
+// Where each glyph of the built-in font has ink inside its cell, as fractions
+// of the cell: the extents of a text are its ink's, so that texts whose cells
+// overlap but whose letters stand apart count as apart. Found once from the
+// packed data (the atlas holds the same texels); a font of other cells has
+// its whole cells taken.
+struct Ink {
+  float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+};
+constexpr float INK_BLEED = TEXT_INK_BLEED;
+
+const Ink* glyph_ink(const BitmapFont* base) {
+  static Ink ink[FONT_GLYPHS];
+  static const BitmapFont* made_for = nullptr;
+  if (made_for == base) return ink;
+  made_for = base;
+  for (Ink& i : ink) i = Ink{};
+  uint32_t length = builtin_font_rle_size;
+  unsigned char* data = static_cast<unsigned char*>(std::malloc(length ? length : 1));
+  std::memcpy(data, builtin_font_rle, length);
+  rle_decode(&data, &length);
+  BitmapFont f{};
+  if (font_pack(data, length, 1u << 14, &f) && f.max_height == base->max_height) {
+    std::vector<unsigned char> rgba(size_t(f.atlas_width) * f.atlas_height * 4);
+    font_rasterise(data, length, &f, rgba.data());
+    for (uint32_t g = 0; g < FONT_GLYPHS; g++) {
+      const uint32_t w = f.glyph_width[g];
+      if (w == 0 || w != base->glyph_width[g]) continue;
+      uint32_t x0 = w, x1 = 0, y0 = f.max_height, y1 = 0;
+      for (uint32_t y = 0; y < f.max_height; y++)
+        for (uint32_t x = 0; x < w; x++) {
+          const unsigned char* t = &rgba[(size_t(f.glyph_y[g] + y) * f.atlas_width + f.glyph_x[g] + x) * 4];
+          if (t[3] == 0 || (t[0] | t[1] | t[2]) == 0) continue;
+          x0 = std::min(x0, x);
+          x1 = std::max(x1, x + 1);
+          y0 = std::min(y0, y);
+          y1 = std::max(y1, y + 1);
+        }
+      if (x0 >= x1) ink[g] = Ink{0, 0, 0, 0};
+      else ink[g] = Ink{float(x0) / float(w), float(y0) / float(f.max_height), float(x1) / float(w),
+                        float(y1) / float(f.max_height)};
+    }
+  }
+  std::free(data);
+  return ink;
+}
+
+void extend(TextBox* b, float x0, float y0, float x1, float y1) {
+  if (!(b->x0 < b->x1)) {
+    *b = TextBox{x0, y0, x1, y1};
+    return;
+  }
+  b->x0 = std::fmin(b->x0, x0);
+  b->y0 = std::fmin(b->y0, y0);
+  b->x1 = std::fmax(b->x1, x1);
+  b->y1 = std::fmax(b->y1, y1);
+}
 
 bool overlaps(const TextBox& b, float x0, float y0, float x1, float y1) {
   return b.x0 < b.x1 && x0 < b.x1 && b.x0 < x1 && y0 < b.y1 && b.y0 < y1;
@@ -182,8 +248,10 @@ void set_colour(uint32_t colour) {
   batch_colour_set = true;
 }
 
+// line_y (wrapped texts): the pen y of each line, in place of a step of one
+// cell height plus a pixel.
 float draw(const unsigned char* text, uint32_t colour, float x, float y, float right, float bottom,
-           Probe* probe = nullptr) {
+           Probe* probe = nullptr, const float* line_y = nullptr) {
   BitmapFont* F = current_font;
   if (!F) return y;
   const FontSpec fs = F->spec;
@@ -197,19 +265,30 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     bind_atlas(F->texture);
   }
   const size_t first_corner = batch.size();
-  // The frame's description, when one is recorded, takes each glyph's cell.
+  // The frame's description, when one is recorded, takes each glyph's cell;
+  // its lines are the wraps and the line breaks alike.
   const bool describing = !probe && describe_frame;
-  int32_t line = 0;
+  int32_t described_line = 0;
   if (describing) describe_text_begin(reinterpret_cast<const char*>(text), markup_length(reinterpret_cast<const char*>(text)));
+  int line = 0;
+  float line_pen = y;  // the current line's pen y, without the script offset
   // A wrap moves one cell height plus a pixel; false when it passes bottom.
   auto new_line = [&]() {
+    line++;
+    described_line++;
+    if (line_y) {
+      y = line_y[line] - float(p);
+      line_pen = line_y[line];
+      x = x0;
+      return true;
+    }
     y = (y + 1.0f) + float(B->max_height) * ys;
+    line_pen = y + float(p);
     if (bottom != 0.0f && y > bottom) {
       if (probe) probe->ok = false;
       return false;
     }
     x = x0;
-    line++;
     return true;
   };
   Item it;
@@ -239,7 +318,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     if (g == LINE_BREAK) {
       x = x0;
       y += float(trunc_i32(double(float(current_font->max_height) * ys) + 0.5)) + 1.0f;
-      line++;
+      described_line++;
       continue;
     }
     const float px = x, py = y;
@@ -257,6 +336,15 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
       for (int k = 0; k < probe->keep_outs && !bad; k++) bad = overlaps(probe->keep_out[k], px, py, px + dw, py + dh);
       const TextBox& in = probe->keep_in;
       if (in.x0 < in.x1) bad = bad || py < in.y0 || py + dh > in.y1;
+      if (probe->lines && g != SPACE) {
+        const Ink& k = glyph_ink(B)[g];
+        const float gx0 = std::floor(px + k.x0 * dw - INK_BLEED), gy0 = std::floor(py + k.y0 * dh - INK_BLEED);
+        const float gx1 = std::ceil(px + k.x1 * dw + INK_BLEED), gy1 = std::ceil(py + k.y1 * dh + INK_BLEED);
+        if (line < probe->max_lines && k.x0 < k.x1) extend(&probe->lines[line], gx0, gy0 - line_pen, gx1, gy1 - line_pen);
+        if (probe->glyphs && k.x0 < k.x1) probe->glyphs->push_back(TextBox{gx0, gy0, gx1, gy1});
+        probe->line_count = line + 1;
+        probe->min_cell = std::fmin(probe->min_cell, dh);
+      }
       if (bad) {
         probe->ok = false;
         break;
@@ -275,7 +363,7 @@ float draw(const unsigned char* text, uint32_t colour, float x, float y, float r
     batch_corner(s1, t0, px + dw, py);
     batch_corner(s1, t1, px + dw, py + dh);
     batch_corner(s0, t1, px, py + dh);
-    if (describing) describe_glyph(line, g, px, py, dw, dh, ys);
+    if (describing) describe_glyph(described_line, g, px, py, dw, dh, ys);
     // Character wrap; nothing left to draw at the end of the text.
     if (right != 0.0f && *q && *q != SPACE && x > right && !new_line()) break;
   }
@@ -327,6 +415,36 @@ bool text_fits_wrapped(const char* text, float x, float y, float right, float bo
   Probe probe{INFINITY, nullptr, 0, keep_in};
   draw(bytes(text), 0, x, y, right, bottom, &probe);
   return probe.ok;
+}
+
+void text_ink_boxes(const char* text, float x, float y, std::vector<TextBox>* boxes) {
+  if (!text) text = NULL_TEXT;
+  TextBox line;
+  Probe probe{INFINITY, nullptr, 0, TextBox{}};
+  probe.lines = &line;
+  probe.max_lines = 1;
+  probe.glyphs = boxes;
+  draw(bytes(text), 0, x, y, 0.0f, 0.0f, &probe);
+}
+
+int text_line_extents(const char* text, float x, float right, TextBox* lines, int max_lines, float* min_cell) {
+  if (!text) text = NULL_TEXT;
+  for (int k = 0; k < max_lines; k++) lines[k] = TextBox{};
+  Probe probe{INFINITY, nullptr, 0, TextBox{}};
+  probe.lines = lines;
+  probe.max_lines = max_lines;
+  // Lines far apart: a wrap never stops at a bottom.
+  draw(bytes(text), 0, x, 0.0f, right, 0.0f, &probe);
+  if (min_cell) *min_cell = probe.min_cell;
+  return probe.line_count;
+}
+
+void text_draw_lines(const char* text, uint32_t colour, float x, const float* line_y, float right) {
+  if (!text) text = NULL_TEXT;
+  if (!*text) return;
+  text_begin();
+  draw(bytes(text), colour, x, line_y[0], right, 0.0f, nullptr, line_y);
+  text_end();
 }
 
 void text_begin() {

@@ -4,6 +4,7 @@
 // text_end bracket; nothing lasts past text_end.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // Brackets drawing: pushes the GL state, sets the pixel projection, blending
 // and the current font's atlas, and opens the batch of quads; text_end draws
@@ -41,6 +42,23 @@ bool text_fits(const char* text, float x, float y, float right, const TextBox* k
 // whole text, not stopping at bottom, with every glyph's rows inside keep_in
 // (an empty box: anywhere).
 bool text_fits_wrapped(const char* text, float x, float y, float right, float bottom, const TextBox& keep_in);
+
+// The lines text_draw_wrapped(text, colour, x, y, right, 0) draws, as the
+// boxes of their glyphs' ink (and the pixel that filtering lights around
+// it), whole pixels: x in pixels, y relative to each line's pen y
+// (a raised script reaches above 0). Fills lines[0 .. max_lines) and returns
+// the number of lines (which may be more); *min_cell, where given, is the
+// smallest glyph cell height drawn (infinite when none).
+// Linear filtering lights about a pixel around the ink: the extents take it in.
+constexpr float TEXT_INK_BLEED = 1.0f;
+int text_line_extents(const char* text, float x, float right, TextBox* lines, int max_lines, float* min_cell);
+// The ink box of every glyph text_draw(text, colour, x, y) draws, as
+// text_line_extents measures it but in window pixels, appended to boxes.
+void text_ink_boxes(const char* text, float x, float y, std::vector<TextBox>* boxes);
+// As text_draw_wrapped with no bottom, but line k's pen at line_y[k] (one for
+// every line text_line_extents counts), so that a caller spaces lines by what
+// their scripts take.
+void text_draw_lines(const char* text, uint32_t colour, float x, const float* line_y, float right);
 
 // While false (tests), every text is drawn as an array of its own, as each
 // was before texts shared arrays: the pictures must be the same either way.

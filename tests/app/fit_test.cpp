@@ -169,19 +169,7 @@ TEST_P(FitView, LabelsAndReadOutKeepToTheirPlaces) {
   // Every label line fits its place and was laid out by the markup passes.
   LabelCheck c;
   label_check = &c;
-  struct Job {
-    AppState* app;
-  } job{&app};
-  run_with_big_stack(
-      [](void* p) {
-        AppState* a = static_cast<Job*>(p)->app;
-        Segment v = a->view;
-        v.lo = a->left_x;
-        v.hi = a->right_x;
-        v.minwidth = float(5 * font_line_height);
-        plotline(check_leaf, v);
-      },
-      &job);
+  test_app_label_run(&app, check_leaf);
   label_check = nullptr;
   EXPECT_GT(c.lines, 5);
   EXPECT_GT(c.shortened, 0) << "deep labels are compact or cut around the ellipsis";
@@ -203,14 +191,14 @@ TEST_P(FitView, LabelsAndReadOutKeepToTheirPlaces) {
   char* t = segment_memo_display(nullptr, shown, GrowArray_at<NotationRow>(&notation_rows, 0).flag, place, &kept);
   ASSERT_NE(t, nullptr);
   EXPECT_TRUE(laid_out(t));
-  float x = 0, y = 0, bottom = 0;
-  ASSERT_TRUE(fit_wrapped_pen(place, t, &x, &y, &bottom));
-  EXPECT_GE(y, rows_top - 3 * place.step) << "three lines at most";
-  EXPECT_LE(bottom, rows_top);
+  FitLines lines;
+  ASSERT_TRUE(fit_wrapped_lines(place, t, &lines));
+  EXPECT_LE(lines.count, 3) << "three lines at most";
+  EXPECT_LE(lines.box.y1, rows_top);
   std::free(t);
   font_select_named("normal");
   int lit = 0;
-  for (int yy = int(y); yy < int(rows_top); yy++)
+  for (int yy = int(lines.box.y0); yy < int(rows_top); yy++)
     for (int xx = 0; xx < W / 3; xx++) lit += px[size_t(yy) * W + xx] == 0xFFFFFF;
   EXPECT_GT(lit, 50) << "the read-out is drawn there";
   Ord_free(shown);

@@ -167,3 +167,62 @@ TEST(OrdDisplay, TextsPastTheLimitAreLaidOutShortened) {
 }
 
 }  // namespace
+
+namespace {
+
+// A budget in bytes, counting nothing.
+bool shorter_than_20(const std::string& t, void*) { return t.size() <= 20; }
+
+TEST(Elide, SumsLoseTheirMiddleTermsBeforeATermIsCutInto) {
+  // The last term stays: t1+t2+…+tk fits where the cut into t3 would be longer.
+  const std::string sum = "omega^{9}.5+omega^{8}.4+omega^{7}+omega^{6}+omega^{5}+omega";
+  const std::string got = elide_fit(sum, [](const std::string& t, void*) { return t.size() <= 31; }, nullptr);
+  EXPECT_EQ(got, "omega^{9}.5+omega^{8}.4+" + E + "+omega");
+  // Keeping a byte: only cuts whose beginning reaches it; none when none fits.
+  const std::string t = "omega^{omega^{3}.2+omega+7}+omega^{5}";
+  const size_t seven = t.find('7');
+  const std::string kept = elide_fit_from(t, seven, shorter_than_20, nullptr);
+  EXPECT_EQ(kept, "");
+  const std::string wide = elide_fit_from(t, seven, [](const std::string& c, void*) { return c.size() <= 33; }, nullptr);
+  EXPECT_NE(wide.find('7'), std::string::npos) << wide;
+  EXPECT_TRUE(balanced(wide)) << wide;
+}
+
+TEST(Elide, SpansWidenToWholeTermsAndSpinesKeepTheWayDown) {
+  struct Span {
+    std::string text;
+    size_t a, b;
+    std::string want;  // text[a', b')
+  } spans[] = {
+      // Inside an exponent's coefficient: the term of the exponent's sum.
+      {"omega^{omega^{5}.2+omega+3}", 14, 15, "5"},
+      {"omega^{omega^{5}.2+omega+3}", 16, 17, "omega^{5}.2"},
+      {"omega^{omega^{5}.2+omega+3}", 19, 26, "omega+3"},
+      // Across a closer: the group around both ends.
+      {"psi_{0}(omega^{2}+1)+5", 15, 19, "omega^{2}+1"},
+      {"psi_{0}(omega^{2}+1)+5", 16, 22, "psi_{0}(omega^{2}+1)+5"},
+      {"omega+7", 6, 7, "7"},
+  };
+  for (const Span& s : spans) {
+    size_t a = s.a, b = s.b;
+    elide_term_span(s.text, &a, &b);
+    EXPECT_EQ(s.text.substr(a, b - a), s.want) << s.text << " [" << s.a << ", " << s.b << ")";
+    EXPECT_TRUE(balanced(s.text.substr(a, b - a)));
+  }
+  struct Spine {
+    std::string text;
+    std::string want;  // x marks the place
+  } spines[] = {
+      {"omega^{omega^{3}+omega.2+x+1}+5", "omega^{" + E + "+x+" + E + "}+" + E},
+      {"psi_{0}(x)", "psi_{0}(x)"},
+      {"omega^{3}+omega^{2}+x", E + "+x"},
+      {"{omega^{x}}^{[7]}(omega^{9}+omega^{8}.4+x)", "{omega^{x}}^{[7]}(" + E + "+x)"},
+  };
+  for (const Spine& s : spines) {
+    const std::string got = elide_spine(s.text, s.text.rfind('x'));
+    EXPECT_EQ(got, s.want) << s.text;
+    EXPECT_TRUE(balanced(got)) << got;
+  }
+}
+
+}  // namespace

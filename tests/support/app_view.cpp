@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "plot/locate.h"
 #include "support/gl_env.h"
+#include "text/text_state.h"
 
 bool test_app_view(AppState* app, const char* ordinal, double decades, std::string* why, double offset) {
   CalcParse parsed = calc_parse(ordinal, std::strlen(ordinal));
@@ -51,4 +52,21 @@ std::vector<uint32_t> test_app_frame_on_big_stack(AppState* app, int* w, int* h)
   *w = job.w;
   *h = job.h;
   return job.px;
+}
+
+void test_app_label_run(AppState* app, SegmentCallback leaf) {
+  struct Job {
+    AppState* app;
+    SegmentCallback leaf;
+  } job{app, leaf};
+  run_with_big_stack(
+      [](void* p) {
+        const Job* j = static_cast<Job*>(p);
+        Segment v = j->app->view;
+        v.lo = j->app->left_x;
+        v.hi = j->app->right_x;
+        v.minwidth = float(5 * font_line_height);
+        plotline(j->leaf, v);
+      },
+      &job);
 }

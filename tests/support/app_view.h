@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "plot/segment.h"
 
 // Puts `ordinal` (as ordline-calc reads it) `offset` pixels right of the centre
 // line of app's line at a zoom of 10^decades over the home view (`ordline
@@ -17,3 +18,7 @@ bool test_app_view(AppState* app, const char* ordinal, double decades, std::stri
 // One frame of app (the back buffer cleared first), read back with row 0 at
 // the top.
 std::vector<uint32_t> test_app_frame_on_big_stack(AppState* app, int* w, int* h);
+
+// The label pass over app's current view once more, with another leaf
+// callback, on the big stack.
+void test_app_label_run(AppState* app, SegmentCallback leaf);
