@@ -486,7 +486,9 @@ void labels_draw() {
   std::vector<Placed> placed;
   for (const TextBox& b : labels_avoid)
     if (b.x0 < b.x1) placed.push_back(Placed{b, nullptr});
-  float top = 0.0f;
+  // Two pixels down from the top edge: the atlas's blur lights a pixel beyond
+  // a glyph's ink, which must stay inside the window too.
+  float top = 2.0f;
   for (size_t k = 0; k < contexts.size(); k++) {
     LabelText c;
     c.kind = LabelKind::context;

@@ -114,7 +114,7 @@ std::string full_text(Ord a) {
 }
 
 bool faithful(const std::string& shown, const std::string& full, std::string_view marks) {
-  return layout_pieces_in_order(shown, full, marks) || layout_pieces_in_order(shown, markup_brief(full), marks);
+  return layout_pieces_in_order(shown, full, marks) || layout_pieces_in_order(shown, markup_brief_maps(full), marks);
 }
 
 // The ink of a text: its box less the pixel that filtering lights around it.
@@ -245,7 +245,7 @@ TEST_P(Legible, EveryTextTellsItsOrdinalApartAndKeepsToItsPlace) {
       if (inner.find(ELIDE_MARK) != std::string::npos) continue;
       const std::string named = c.shown.substr(0, mark) + inner + c.shown.substr(mark + 1);
       const std::string& full = own[size_t(l.leaf)][l.row];
-      EXPECT_TRUE(named == full || named == markup_brief(full)) << plain_of(named);
+      EXPECT_TRUE(named == full || named == markup_brief_maps(full)) << plain_of(named);
     }
   }
 
@@ -270,7 +270,7 @@ TEST_P(Legible, EveryTextTellsItsOrdinalApartAndKeepsToItsPlace) {
       &centre);
   ASSERT_TRUE(centre.found);
   const std::string& full = centre.full;
-  EXPECT_TRUE(focus_readout_source == full || focus_readout_source == markup_brief(full))
+  EXPECT_TRUE(focus_readout_source == full || focus_readout_source == markup_brief_maps(full))
       << "the read-out names " << plain_of(focus_readout_source);
   ASSERT_FALSE(focus_readout_shown.empty()) << "the read-out shows something";
   EXPECT_TRUE(faithful(focus_readout_shown, full, std::string(1, ELIDE_MARK))) << plain_of(focus_readout_shown);

@@ -362,7 +362,7 @@ bool pieces_in_order(const std::string& shown, const std::string& text) {
 }
 
 bool names_ordinal(const FrameText& t) {
-  return t.kind == "label" || t.kind == "readout" || t.kind == "context";
+  return t.kind == "label" || t.kind == "readout";
 }
 
 }  // namespace
@@ -441,6 +441,18 @@ std::vector<std::string> frame_faithful(const FrameRead& d) {
     }
     if (!pieces_in_order(t.shown, it->second.first) && !pieces_in_order(t.shown, it->second.second))
       out.push_back(who(t) + " is not a cut of '" + brief(it->second.second, 120) + "' under row " + t.row);
+  }
+  // A context line names no ordinal: it is what the cut labels of its row
+  // share, the varying place marked, so its pieces are a cut of theirs.
+  for (const FrameText& t : d.texts) {
+    if (t.kind != "context") continue;
+    std::string pieces = t.shown;
+    for (size_t at; (at = pieces.find("\xC2\xB7")) != std::string::npos;) pieces.replace(at, 2, "...");
+    bool shared = false;
+    for (const auto& [key, texts] : made)
+      if (key.second == t.row && (pieces_in_order(pieces, texts.first) || pieces_in_order(pieces, texts.second)))
+        shared = true;
+    if (!shared) out.push_back(who(t) + " is a cut of no label's text under row " + t.row);
   }
   return out;
 }
