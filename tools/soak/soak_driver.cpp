@@ -6,7 +6,13 @@
 #include "soak/soak_driver.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of the bytes its allocator has handed out and
+// not taken back (gcc ships no header for its allocator interface).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -384,6 +390,14 @@ uint64_t soak_resident_bytes() {
   std::fclose(f);
   if (got != 2) return 0;
   return resident * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+uint64_t soak_heap_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return uint64_t(__sanitizer_get_current_allocated_bytes());
+#else
+  return uint64_t(mallinfo2().uordblks);
+#endif
 }
 
 uint64_t soak_file_lines(const char* path) {

@@ -59,5 +59,9 @@ bool soak_run(AppState* app, const SoakOptions& opts, SoakStats* stats);
 
 // Resident set size of this process in bytes, from /proc/self/statm.
 uint64_t soak_resident_bytes();
+// Bytes of heap blocks in use (allocated and not freed), as the allocator
+// counts them: AddressSanitizer's own under it (its resident size also holds
+// the quarantine of freed blocks and its shadow), glibc's otherwise.
+uint64_t soak_heap_bytes();
 // Number of lines in a file, 0 when it does not exist.
 uint64_t soak_file_lines(const char* path);

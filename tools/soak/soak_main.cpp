@@ -1,8 +1,8 @@
 // ordline-soak: the long randomized soak of the frame loop in the real window.
 // Usage: ordline-soak FRAMES SEED [heap|arena|mixed] [WIDTHxHEIGHT] [DEPTH]
 // DEPTH: the deepest zoom the user goes to, in limbs of the line's length (5).
-// Prints the frames run, the time taken, the resident memory at the start and
-// the end, and the lines of the two log files; exits 1 on a broken invariant.
+// Prints the frames run, the time taken, the resident memory and the heap in
+// use at the start and the end, and the lines of the two log files; exits 1 on a broken invariant.
 #include <SDL.h>
 
 #include <chrono>
@@ -64,9 +64,10 @@ int main(int argc, char** argv) {
   SoakStats stats;
   opts.frames = frames < WARMUP_FRAMES ? frames : WARMUP_FRAMES;
   bool ok = soak_run(&app, opts, &stats);
-  const uint64_t rss_start = soak_resident_bytes();
-  uint64_t rss_peak = rss_start;
-  std::printf("warm-up: %llu frames, resident %.1f MB\n", (unsigned long long)stats.frames, rss_start / 1e6);
+  const uint64_t rss_start = soak_resident_bytes(), heap_start = soak_heap_bytes();
+  uint64_t rss_peak = rss_start, heap_peak = heap_start;
+  std::printf("warm-up: %llu frames, resident %.1f MB, heap in use %.1f MB\n", (unsigned long long)stats.frames,
+              rss_start / 1e6, heap_start / 1e6);
   // The rest in slices with their own seeds, so a failure names a short replay.
   for (uint64_t done = stats.frames, slice = 1; ok && done < frames; slice++) {
     opts.seed = seed * 1000003ull + slice;
@@ -82,15 +83,16 @@ int main(int argc, char** argv) {
     if (part.max_limbs > stats.max_limbs) stats.max_limbs = part.max_limbs;
     if (part.max_rows > stats.max_rows) stats.max_rows = part.max_rows;
     if (!ok) std::memcpy(stats.failure, part.failure, sizeof stats.failure);
-    const uint64_t rss = soak_resident_bytes();
+    const uint64_t rss = soak_resident_bytes(), heap = soak_heap_bytes();
     if (rss > rss_peak) rss_peak = rss;
+    if (heap > heap_peak) heap_peak = heap;
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%llu frames, %.0f s, resident %.1f MB, slice seed %llu\n", (unsigned long long)done, secs,
-                rss / 1e6, (unsigned long long)opts.seed);
+    std::printf("%llu frames, %.0f s, resident %.1f MB, heap in use %.1f MB, slice seed %llu\n",
+                (unsigned long long)done, secs, rss / 1e6, heap / 1e6, (unsigned long long)opts.seed);
     std::fflush(stdout);
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const uint64_t rss_end = soak_resident_bytes();
+  const uint64_t rss_end = soak_resident_bytes(), heap_end = soak_heap_bytes();
   std::printf("frames %llu (arena %llu), %.1f s, %.0f frames/s\n", (unsigned long long)stats.frames,
               (unsigned long long)stats.arena_frames, secs, stats.frames / secs);
   std::printf("resizes %llu, drags %llu, clicks %llu, longest end %u limbs, most rows %u\n",
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
               (unsigned long long)stats.clicks, stats.max_limbs, stats.max_rows);
   std::printf("resident: start %.1f MB, peak %.1f MB, end %.1f MB\n", rss_start / 1e6, rss_peak / 1e6,
               rss_end / 1e6);
+  std::printf("heap in use: start %.1f MB, peak %.1f MB, end %.1f MB\n", heap_start / 1e6, heap_peak / 1e6,
+              heap_end / 1e6);
   std::printf("log lines: %s %llu, %s %llu\n", REPORT_WARNING_LOG,
               (unsigned long long)soak_file_lines(REPORT_WARNING_LOG), REPORT_ERROR_LOG,
               (unsigned long long)soak_file_lines(REPORT_ERROR_LOG));
