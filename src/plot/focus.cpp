@@ -21,6 +21,7 @@ TextBox focus_keep_out;
 TextBox focus_readout_box;
 std::string focus_readout_shown;
 std::string focus_readout_source;
+const LeafMemo* focus_readout_memo = nullptr;
 int focus_readout_line_count = 0;
 
 namespace {
@@ -142,6 +143,7 @@ void drawfocus(float cx, Segment view) {
   focus_readout_line_count = 0;
   const bool near = double(focusdist) < 1e20;
   const Kept& shown = near ? best : holder;
+  focus_readout_memo = shown.any ? shown.memo : nullptr;
   if (shown.any) {
     const int32_t W = window_width, H = window_height;
     // The notation rows and their Add line, in the overlay's font.

@@ -29,6 +29,10 @@ extern TextBox focus_readout_box;
 // fitted from (the ordinal's whole text or its compact form), row 0.
 extern std::string focus_readout_shown;
 extern std::string focus_readout_source;
+// What the plot keeps beside the read-out's ordinal (null: nothing, or no
+// cache), to tell its label by, where its text is too long to be built whole.
+// Only compared, never read.
+extern const LeafMemo* focus_readout_memo;
 extern int focus_readout_line_count;
 
 // The focus run's column is [cx, cx + 1]; focusleaf measures every start's

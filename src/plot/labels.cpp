@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/limits.h"
@@ -74,13 +75,6 @@ std::unordered_map<std::string, KeptFit> kept_fits;
 // this many pixels: no search each frame, and no flicker between cuts.
 constexpr float REFIT_GROWTH = 24.0f;
 
-// Texts overlap where their ink does: the pixel that filtering lights
-// around the ink may be shared.
-bool overlap(const TextBox& a, const TextBox& b) {
-  const float m = 2.0f * TEXT_INK_BLEED;
-  return a.x0 < a.x1 && b.x0 < b.x1 && a.x0 + m < b.x1 && b.x0 + m < a.x1 && a.y0 + m < b.y1 && b.y0 + m < a.y1;
-}
-
 // Marks t up as shown (in the current font); plain has at most
 // DISPLAY_MAX_PLAIN bytes.
 void set_shown(LabelText& t, const std::string& plain) {
@@ -119,17 +113,23 @@ bool hits(const Placed& p, const LabelText& t, float* x0) {
     *x0 = p.box.x0;
     return true;
   }
-  if (!overlap(p.box, t.box)) return false;
+  // A text's line is read as its box: where two boxes meet, less the pixel
+  // of bleed on each side, neither text's ink may be (a tower's scripts and
+  // the low glyphs of the text beside it, though apart, would read as one).
+  const float m = TEXT_INK_BLEED;
+  const TextBox both{std::max(p.box.x0, t.box.x0) + m, std::max(p.box.y0, t.box.y0) + m,
+                     std::min(p.box.x1, t.box.x1) - m, std::min(p.box.y1, t.box.y1) - m};
+  if (!(both.x0 < both.x1 && both.y0 < both.y1)) return false;
+  auto meets = [&](const TextBox& g) {
+    return g.x0 < g.x1 && g.x0 < both.x1 && both.x0 < g.x1 && g.y0 < both.y1 && both.y0 < g.y1;
+  };
   bool any = false;
-  for (const TextBox& g : *p.ink) {
-    if (!overlap(g, t.box)) continue;
-    for (const TextBox& h : t.ink)
-      if (overlap(g, h)) {
+  for (const std::vector<TextBox>* inks : {p.ink, &t.ink})
+    for (const TextBox& g : *inks)
+      if (meets(g)) {
         *x0 = any ? std::min(*x0, g.x0) : g.x0;
         any = true;
-        break;
       }
-  }
   return any;
 }
 
@@ -180,6 +180,7 @@ void labelleaf(Segment seg) {
     LabelText t;
     t.row = r;
     t.leaf = leaf;
+    t.memo = segment_leaf_memo;
     t.x = pen;
     t.y = y;
     t.place.x = pen;
@@ -376,10 +377,36 @@ std::string context_of(const std::vector<size_t>& cut, size_t p, size_t s) {
   return t.substr(0, p) + LABELS_VARY_MARK + t.substr(t.size() - s);
 }
 
+// Labels whose sources are the same beginning of longer texts name ordinals
+// that differ only past what was built: no cut of them tells them apart, so
+// one of them is written, the one nearest the centre line (most likely the
+// read-out's ordinal), and the others are left out.
+void leave_out_alike(const std::vector<size_t>& line) {
+  const float centre = float(window_width) * 0.5f;
+  std::unordered_map<std::string_view, size_t> kept;
+  for (size_t i : line) {
+    LabelText& t = texts[i];
+    if (t.complete || !is_cut(t) || t.source.empty()) continue;
+    auto [it, fresh] = kept.emplace(std::string_view(t.source), i);
+    if (fresh) continue;
+    LabelText& k = texts[it->second];
+    LabelText& out = std::fabs(t.x - centre) < std::fabs(k.x - centre) ? k : t;
+    if (&out == &k) it->second = i;
+    out.alike = true;
+    out.shown.clear();
+    out.marked.clear();
+  }
+}
+
 void fit_row(uint32_t row, RowShare* share) {
+  std::vector<size_t> all;
+  for (size_t i = 0; i < texts.size(); i++)
+    if (texts[i].kind == LabelKind::label && texts[i].row == row) all.push_back(i);
+  leave_out_alike(all);
   std::vector<size_t> line, cut;
-  for (size_t i = 0; i < texts.size(); i++) {
-    if (texts[i].kind != LabelKind::label || texts[i].row != row) continue;
+  for (size_t i : all) {
+    // Left out above: neither shown nor anyone's neighbour.
+    if (texts[i].alike) continue;
     line.push_back(i);
     if (is_cut(texts[i]) && !texts[i].source.empty()) cut.push_back(i);
   }
@@ -540,9 +567,15 @@ void labels_draw() {
     if (t.marked.empty()) continue;
     if (t.kind == LabelKind::name) font_select_named("legend");
     measure(t);
-    // A label that leaves the window (a tower's scripts past its top) is
-    // written shorter where that keeps it inside.
-    if (t.kind == LabelKind::label && t.x >= 0.0f && !inside_window(t.box)) {
+    // A label that leaves the window (a tower's scripts past its top, or the
+    // bleed of a glyph whose cell ends at the right edge) is written shorter
+    // where that keeps it inside: short of the right edge by what its ink
+    // passed it.
+    for (int round = 0; round < 2 && t.kind == LabelKind::label && t.x >= 0.0f && !t.marked.empty() &&
+                        !inside_window(t.box);
+         round++) {
+      const float past = t.box.x1 - float(window_width);
+      if (past > 0.0f) t.place.right = std::min(t.place.right, float(window_width) - past);
       refit(t);
       if (!t.marked.empty()) measure(t);
     }
@@ -579,7 +612,10 @@ void labels_draw() {
   if (!focus_readout_shown.empty()) seen.emplace(focus_readout_shown, READOUT);
   for (LabelText& t : texts) {
     if (t.kind != LabelKind::label || !t.drawn) continue;
-    const bool centre = t.row == 0 && t.source == focus_readout_source;
+    // A source that is only a beginning may be several ordinals': the
+    // read-out's label is then the one the plot keeps beside its ordinal.
+    const bool centre = t.row == 0 && t.source == focus_readout_source &&
+                        (t.complete || (t.memo && t.memo == focus_readout_memo));
     auto [it, fresh] = seen.emplace(t.shown, t.leaf);
     if (!fresh && it->second != t.leaf && !(it->second == READOUT && centre)) t.drawn = false;
   }

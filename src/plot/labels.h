@@ -52,6 +52,10 @@ struct LabelText {
   FitKind kind_fit = FitKind::none;
   size_t vary_from = 0, vary_to = 0;
   size_t differ = 0;  // first byte of source[vary_from, vary_to) unlike a neighbour's
+  // What the plot keeps beside the leaf's ordinal (null without the cache):
+  // tells the read-out's label where sources are only beginnings.
+  const LeafMemo* memo = nullptr;
+  bool alike = false;  // left out: its source is the same beginning as another label's
   // For a frame's description only: the ordinal's text as ordline-calc reads
   // it (labels and names) and the row's switches (labels).
   bool has_described_ordinal = false;

@@ -77,12 +77,14 @@ std::vector<View> views() {
   // Two rows: every label twice, the read-out under row 0.
   v.push_back({"buchholz_two_rows", {"--goto", namedordinals[5].notation, "--zoom", "1e20", "--rows", "111111,100011"},
                namedordinals[5].notation});
-  for (auto [seed, steps] : {std::pair{1u, 40}, std::pair{2u, 60}, std::pair{4u, 120}})
+  for (auto [seed, steps] : {std::pair{1u, 40}, std::pair{2u, 60}, std::pair{4u, 120}, std::pair{6u, 30},
+                             std::pair{7u, 70}, std::pair{8u, 45}})
     v.push_back({"descent" + std::to_string(steps) + "_seed" + std::to_string(seed), {}, "", seed, steps});
-  // Texts of 14,000 and 66,000 characters, whose full texts pass FIT_MAX_PLAIN;
-  // placing them takes seconds, minutes under AddressSanitizer.
+  // Texts whose full texts pass FIT_MAX_PLAIN, so that the labels' sources
+  // are only beginnings; placing them takes seconds, minutes under
+  // AddressSanitizer.
 #if !defined(__SANITIZE_ADDRESS__)
-  for (auto [seed, steps] : {std::pair{3u, 50}, std::pair{5u, 95}})
+  for (auto [seed, steps] : {std::pair{3u, 50}, std::pair{5u, 95}, std::pair{9u, 110}})
     v.push_back({"descent" + std::to_string(steps) + "_seed" + std::to_string(seed), {}, "", seed, steps});
 #endif
   return v;
@@ -105,12 +107,9 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   return info.param.view.name + "_" + std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
-// The properties of the texts' layout, and the views that have them today:
-// a few deep views still let a label's ink touch another text or the window's
-// top edge, one cuts two ordinals' labels to the same text, and on the
-// deepest descent every label is left out. Where a property holds on a view
-// it must go on holding; the others are printed, for whoever makes them hold
-// to add their views here.
+// The properties of the texts' layout. Each holds on every view; a property
+// found to fail somewhere may list the views where it holds meanwhile (the
+// others are printed), until it holds everywhere again.
 struct Layout {
   const char* property;
   std::vector<std::string> (*check)(const FrameRead&, const Screenshot&);
@@ -129,59 +128,11 @@ std::vector<std::string> labelled(const FrameRead& d, const Screenshot&) {
 
 const std::vector<Layout>& layouts() {
   static const std::vector<Layout> l = {
-      {"faithful texts", faithful, false,
-        {"ackermann_1e60_1280x960", "ackermann_1e60_864x648", "bachmann_howard_1e150_1280x960",
-         "bachmann_howard_1e150_864x648", "bachmann_howard_1e60_1280x960", "bachmann_howard_1e60_864x648",
-         "buchholz_1e60_1280x960", "buchholz_1e60_864x648", "buchholz_two_rows_1280x960",
-         "buchholz_two_rows_864x648", "descent120_seed4_1280x960", "descent120_seed4_864x648",
-         "descent40_seed1_1280x960", "descent40_seed1_864x648", "descent50_seed3_1280x960",
-         "descent50_seed3_864x648", "descent60_seed2_1280x960", "descent60_seed2_864x648",
-         "descent95_seed5_1280x960", "descent95_seed5_864x648", "extended_buchholz_1e60_1280x960",
-         "extended_buchholz_1e60_864x648", "feferman_schutte_1e60_1280x960", "feferman_schutte_1e60_864x648",
-         "home_1280x960", "home_864x648", "large_veblen_1e60_1280x960", "large_veblen_1e60_864x648",
-         "small_veblen_1e60_1280x960", "small_veblen_1e60_864x648", "takeuti_feferman_buchholz_1e60_1280x960",
-         "takeuti_feferman_buchholz_1e60_864x648", "zoom1e100_1280x960", "zoom1e100_864x648",
-         "zoom1e150_1280x960", "zoom1e150_864x648", "zoom1e20_1280x960", "zoom1e20_864x648",
-         "zoom1e60_1280x960", "zoom1e60_864x648"}},
-      {"no overlap", frame_no_overlap, false,
-        {"ackermann_1e60_864x648", "bachmann_howard_1e150_1280x960", "bachmann_howard_1e150_864x648",
-         "bachmann_howard_1e60_1280x960", "bachmann_howard_1e60_864x648", "buchholz_1e60_1280x960",
-         "buchholz_1e60_864x648", "buchholz_two_rows_1280x960", "buchholz_two_rows_864x648",
-         "descent120_seed4_864x648", "descent40_seed1_1280x960", "descent40_seed1_864x648",
-         "descent50_seed3_1280x960", "descent50_seed3_864x648", "descent60_seed2_864x648",
-         "descent95_seed5_1280x960", "descent95_seed5_864x648", "extended_buchholz_1e60_1280x960",
-         "extended_buchholz_1e60_864x648", "feferman_schutte_1e60_1280x960", "feferman_schutte_1e60_864x648",
-         "home_1280x960", "home_864x648", "large_veblen_1e60_864x648", "small_veblen_1e60_864x648",
-         "takeuti_feferman_buchholz_1e60_1280x960", "takeuti_feferman_buchholz_1e60_864x648",
-         "zoom1e100_1280x960", "zoom1e100_864x648", "zoom1e150_1280x960", "zoom1e150_864x648",
-         "zoom1e20_864x648", "zoom1e60_1280x960"}},
-      {"distinct texts", distinct, false,
-        {"ackermann_1e60_1280x960", "ackermann_1e60_864x648", "bachmann_howard_1e150_1280x960",
-         "bachmann_howard_1e150_864x648", "bachmann_howard_1e60_1280x960", "bachmann_howard_1e60_864x648",
-         "buchholz_1e60_1280x960", "buchholz_1e60_864x648", "buchholz_two_rows_1280x960",
-         "buchholz_two_rows_864x648", "descent120_seed4_1280x960", "descent120_seed4_864x648",
-         "descent40_seed1_1280x960", "descent40_seed1_864x648", "descent60_seed2_1280x960",
-         "descent60_seed2_864x648", "descent95_seed5_1280x960", "descent95_seed5_864x648",
-         "extended_buchholz_1e60_1280x960", "extended_buchholz_1e60_864x648", "feferman_schutte_1e60_1280x960",
-         "feferman_schutte_1e60_864x648", "home_1280x960", "home_864x648", "large_veblen_1e60_1280x960",
-         "large_veblen_1e60_864x648", "small_veblen_1e60_1280x960", "small_veblen_1e60_864x648",
-         "takeuti_feferman_buchholz_1e60_1280x960", "takeuti_feferman_buchholz_1e60_864x648",
-         "zoom1e100_1280x960", "zoom1e100_864x648", "zoom1e150_1280x960", "zoom1e150_864x648",
-         "zoom1e20_1280x960", "zoom1e20_864x648", "zoom1e60_1280x960", "zoom1e60_864x648"}},
+      {"faithful texts", faithful, true, {}},
+      {"no overlap", frame_no_overlap, true, {}},
+      {"distinct texts", distinct, true, {}},
       {"glyphs of 8 px at 960", min_glyph_8, true, {}},
-      {"labels drawn", labelled, false,
-        {"ackermann_1e60_1280x960", "ackermann_1e60_864x648", "bachmann_howard_1e150_1280x960",
-         "bachmann_howard_1e150_864x648", "bachmann_howard_1e60_1280x960", "bachmann_howard_1e60_864x648",
-         "buchholz_1e60_1280x960", "buchholz_1e60_864x648", "buchholz_two_rows_1280x960",
-         "buchholz_two_rows_864x648", "descent120_seed4_1280x960", "descent120_seed4_864x648",
-         "descent40_seed1_1280x960", "descent40_seed1_864x648", "descent50_seed3_1280x960",
-         "descent50_seed3_864x648", "descent60_seed2_1280x960", "descent60_seed2_864x648",
-         "extended_buchholz_1e60_1280x960", "extended_buchholz_1e60_864x648", "feferman_schutte_1e60_1280x960",
-         "feferman_schutte_1e60_864x648", "home_1280x960", "home_864x648", "large_veblen_1e60_1280x960",
-         "large_veblen_1e60_864x648", "small_veblen_1e60_1280x960", "small_veblen_1e60_864x648",
-         "takeuti_feferman_buchholz_1e60_1280x960", "takeuti_feferman_buchholz_1e60_864x648",
-         "zoom1e100_1280x960", "zoom1e100_864x648", "zoom1e150_1280x960", "zoom1e150_864x648",
-         "zoom1e20_1280x960", "zoom1e20_864x648", "zoom1e60_1280x960", "zoom1e60_864x648"}},
+      {"labels drawn", labelled, true, {}},
   };
   return l;
 }

@@ -345,12 +345,28 @@ bool texts_of(const std::string& ordinal, const std::string& row, std::string* f
   return true;
 }
 
+bool closers_only(const std::string& s) {
+  return !s.empty() && s.find_first_not_of("})]") == std::string::npos;
+}
+
 // Whether the pieces of shown between its "..." marks occur in order in text.
+// A text longer than the labels build (FIT_MAX_PLAIN) is cut from its
+// beginning alone, its end not known: the groups open at the cut are closed
+// after the last ellipsis, so a last piece of closers only stands for those
+// groups' ends, each found in order after the pieces before it.
 bool pieces_in_order(const std::string& shown, const std::string& text) {
   size_t at = 0, from = 0;
   for (;;) {
     const size_t mark = shown.find("...", from);
     const std::string piece = shown.substr(from, mark == std::string::npos ? std::string::npos : mark - from);
+    if (mark == std::string::npos && from > 0 && text.size() > FIT_MAX_PLAIN && closers_only(piece)) {
+      for (char c : piece) {
+        at = text.find(c, at);
+        if (at == std::string::npos) return false;
+        at++;
+      }
+      return true;
+    }
     if (!piece.empty()) {
       const size_t found = text.find(piece, at);
       if (found == std::string::npos) return false;

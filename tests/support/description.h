@@ -55,8 +55,9 @@ std::vector<std::string> frame_complete(const FrameRead& d, const Screenshot& pi
 std::vector<std::string> frame_boxes_lit(const FrameRead& d, const Screenshot& pic);
 // (c) Faithfulness: the pieces of every shown text that names an ordinal,
 // between its "..." marks, appear in order in the ordinal's full text or in
-// its compact text under the text's row (the engine in-process); a name is
-// the named ordinal's.
+// its compact text under the text's row (the engine in-process); a text cut
+// from the beginning of a text longer than FIT_MAX_PLAIN may end in the
+// closers of its open groups, found in order; a name is the named ordinal's.
 std::vector<std::string> frame_faithful(const FrameRead& d);
 // (d) The read-out names the ordinal `target` (as ordline-calc reads it).
 std::vector<std::string> frame_readout_names(const FrameRead& d, const std::string& target);
