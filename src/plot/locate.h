@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/limits.h"
@@ -13,6 +14,7 @@
 #include "longreal/longreal.h"
 #include "ordinal/fundseq.h"
 #include "ordinal/ord.h"
+#include "ordinal/ordval.h"
 
 // Expansions a descent may take unless the caller asks for more (up to
 // PLACE_MAX_DEPTH): enough for every named ordinal and the views near them.
@@ -82,13 +84,24 @@ void locate_path_ends(const LocatePath& path, LongReal lo, LongReal hi, LongReal
 // while it runs (the go-to box): begun (the first checks at once), run for a
 // while at a time, its result taken, and freed (also when stopped halfway).
 // It borrows target until it is freed; its arrays live in a region of its own.
+// The intervals' ends are values sharing their context (ordinal/ordval.h), as
+// the plotter holds them: an element costs what its expansion changes, and
+// the elements of a level are compared with the target and the interval's
+// start below what they share.
 struct LocateSearch {
   Ord target{};
   Ord top{};
-  Ord lower{}, upper{};  // the interval reached
+  OrdVal lower{}, upper{};  // the interval reached, in the region
+  bool at_lower = false, at_upper = false;  // the target is that end
   uint32_t firstrun = 0, depth = 0, max_depth = 0;
   uint64_t work = 0;
-  std::vector<FundSeq> held;  // the sequences the intervals reached are made of
+  std::vector<OrdVal> elems;  // one level's elements (their parts in the region)
+  std::vector<int8_t> order;  // each element against the target
+  // The target as a value in the elements' chain: the frames of that chain
+  // it lies inside, outermost first, each with the target's part below it
+  // (views into target's arrays). Its comparisons with the elements then
+  // walk only what lies below the frames the two share.
+  std::vector<std::pair<const OrdFrame*, Ord>> inside;
   TermRegion region;
   LocatePath path;
   PlaceCheck result = PlaceCheck::OK;
