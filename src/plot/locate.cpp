@@ -300,7 +300,7 @@ std::string locate_refusal(PlaceCheck c) {
 }
 
 void locate_path_free(LocatePath* p) {
-  heap_free(p->lower);
+  if (!p->borrowed) heap_free(p->lower);
   *p = LocatePath{};
 }
 
@@ -367,28 +367,33 @@ bool locate_path_below(const LocatePath& base, Ord upper, Ord e, LocatePath* pat
 void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, LocatePath* paths, bool* inside) {
   // As descend cuts base's last interval [lower, target]: the first i
   // elements are at or below lower, element i + j ends piece j.
+  // The elements increase: past the first one at or above lower, none equals it.
   uint32_t i = 0;
-  while (i < n && Ord_compare(elems[i], base.lower) < 0) i++;
-  const uint32_t first = i < n && Ord_compare(elems[i], base.lower) == 0 ? i + 1 : i;
+  int32_t c = -1;
+  while (i < n && (c = Ord_compare(elems[i], base.lower)) < 0) i++;
+  const bool at_lower = i < n && c == 0;
+  const uint32_t first = at_lower ? i + 1 : i;
   for (uint32_t k = 0; k < n; k++) {
     paths[k] = LocatePath{};
     inside[k] = base.at_upper && k >= i;
     if (!inside[k]) continue;
-    if (Ord_compare(elems[k], base.lower) == 0) {
+    paths[k].borrowed = true;
+    if (k == i && at_lower) {
       paths[k].at_upper = false;  // the interval's start itself
       paths[k].firstrun = base.firstrun;
-      paths[k].lower = heap_copy(base.lower);
+      paths[k].lower = base.lower;
       continue;
     }
     const uint32_t j = k - first;
     if (j >= SEGMENT_MAX_PASSES) {
+      paths[k] = LocatePath{};
       inside[k] = false;
       continue;
     }
     paths[k].steps.push_back(LocateStep{j, base.firstrun, Ord_issucc(elems[first]) != 0});
     paths[k].at_upper = true;
     paths[k].firstrun = j == 0 ? base.firstrun + 1 : 0;
-    paths[k].lower = heap_copy(j == 0 ? base.lower : elems[k - 1]);
+    paths[k].lower = j == 0 ? base.lower : elems[k - 1];
   }
 }
 

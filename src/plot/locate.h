@@ -56,6 +56,7 @@ struct LocatePath {
   uint32_t firstrun = 0;  // of the last interval
   Ord lower{};
   uint64_t work = 0;  // elements of fundamental sequences the search requested
+  bool borrowed = false;  // lower is another's (locate_path_sequence): not freed with the path
 };
 void locate_path_free(LocatePath* p);
 
@@ -73,6 +74,8 @@ void locate_path_free(LocatePath* p);
 // fundamental sequence of base's target (elems, as segment_fetch gives them):
 // found from the cut alone, no descent. inside[k] is false for the elements
 // below that interval's start, which need locate_path from the whole line.
+// The paths' lower ends are borrowed from elems and base (deep ordinals are
+// not copied for every element): free the paths before those go.
 void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, LocatePath* paths, bool* inside);
 // The ends of the interval a path starts from are (lo, hi); *x receives the
 // target's x (a fresh LongReal). The ends of its last interval with
