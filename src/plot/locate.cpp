@@ -194,7 +194,7 @@ bool search_level(LocateSearch* s) {
   s->path.steps.push_back(LocateStep{j, s->firstrun, OrdVal_issucc(s->elems[i]) != 0});
   if (j != 0) s->lower = s->elems[i + j - 1];
   s->upper = s->elems[i + j];
-  s->at_upper = s->order[i + j] == 0;  // below it every element is below the target
+  s->at_upper = s->order[i + j] == 0;  // the target is the new interval's end itself
   s->firstrun = j == 0 ? s->firstrun + 1 : 0;
   return true;
 }
