@@ -1,10 +1,12 @@
 // goto.cpp: placing deep ordinals, as `ordline --goto TEXT` does at 1280 x 960:
 // the text read, the end view found (options_apply) and that view drawn
-// (app_frame). Goto/descentN is the N-th random descent from psi_0(I) (mixed
-// element choices, 40 to 150 steps, by seed) whose text has at most 100,000
-// characters; Goto/descents places the first 50 of them and reports the
-// distribution (p50, p90, max in ms) of the whole placement, in wall time
-// and in the thread's processor time (what a busy machine does not inflate).
+// (app_frame). Goto/descentN is the N-th random descent from psi_0(I) (40 to
+// 150 steps, each to a random one of the first few elements, by seed) whose
+// text has at most 100,000 characters, Goto/mixedN the same with mixed steps
+// (see step); Goto/descents and Goto/mixed place the first 50 of each and
+// report the distribution (p50, p90, max in ms) of the whole placement, in
+// wall time and in the thread's processor time (what a busy machine does not
+// inflate).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -37,11 +39,21 @@ constexpr uint32_t MIN_STEPS = 40, MAX_STEPS = 150;
 constexpr size_t MAX_CHARS = 100000;
 
 // One descent step: a random one of the first 2 to 9 elements (the first
-// excepted), the limit part of a successor, psi_0(I) again at 0.
-Ord step(Ord cur, Ord top, std::mt19937& rng) {
-  const uint32_t n = 2 + rng() % 8;
+// excepted), the limit part of a successor, psi_0(I) again at 0. A mixed
+// step chooses one of four ways: one of the first elements (the 2nd or 3rd),
+// the last of the first 2 to 9, a random one of them, or one of the 10th to
+// 40th (the last three of a run of 10 to 40), so that its searches ask for
+// long runs of elements at every level.
+Ord step(Ord cur, Ord top, std::mt19937& rng, bool mixed) {
+  uint32_t n = 2 + rng() % 8, k = 1 + rng() % (n - 1);
+  if (mixed) {
+    const uint32_t kind = rng() % 4;
+    if (kind == 0) n = 3, k = 1 + rng() % 2;
+    if (kind == 1) k = n - 1;
+    if (kind == 3) n = 10 + rng() % 31, k = n - 1 - rng() % 3;
+  }
   FundSeq s = segment_fetch(cur, n);
-  Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
+  Ord next = Ord_copy(s.elems[k]);
   FundSeq_free(s);
   Ord_free(cur);
   if (Ord_issucc(next)) {
@@ -59,7 +71,7 @@ struct Descent {
 
 // The descent of one seed; an empty text once it passes MAX_CHARS (the
 // ordinals of some descents grow too large to write, or to place, at all).
-Descent descent(int seed) {
+Descent descent(int seed, bool mixed) {
   std::mt19937 rng(uint32_t(seed) * 7919u + 17u);
   Descent d;
   d.steps = MIN_STEPS + rng() % (MAX_STEPS - MIN_STEPS + 1);
@@ -67,7 +79,7 @@ Descent descent(int seed) {
   Ord cur = Ord_copy(top);
   char* t = nullptr;
   for (uint32_t k = 0; k < d.steps; k++) {
-    cur = step(cur, top, rng);
+    cur = step(cur, top, rng, mixed);
     std::free(t);
     t = Ord_markup_bounded(cur, TRAVEL_COPY_ROW, MAX_CHARS, nullptr);
     if (!t) break;
@@ -80,16 +92,20 @@ Descent descent(int seed) {
 }
 
 // The first DESCENTS seeds whose text is at most MAX_CHARS long, built once.
-const std::vector<Descent>& descents() {
-  static const std::vector<Descent> all = [] {
-    std::vector<Descent> v;
-    for (int seed = 0; int(v.size()) < DESCENTS; seed++) {
-      Descent d = descent(seed);
-      if (!d.text.empty()) v.push_back(std::move(d));
-    }
-    return v;
-  }();
-  return all;
+std::vector<Descent> first_descents(bool mixed) {
+  std::vector<Descent> v;
+  for (int seed = 0; int(v.size()) < DESCENTS; seed++) {
+    Descent d = descent(seed, mixed);
+    if (!d.text.empty()) v.push_back(std::move(d));
+  }
+  return v;
+}
+
+const std::vector<Descent>& descents(bool mixed) {
+  static const std::vector<Descent> plain = first_descents(false);
+  if (!mixed) return plain;
+  static const std::vector<Descent> mixed_ones = first_descents(true);
+  return mixed_ones;
 }
 
 struct Placed {
@@ -149,12 +165,12 @@ Placed place(const std::string& text) {
   return p;
 }
 
-void run_one(benchmark::State& state, int seed) {
+void run_one(benchmark::State& state, int seed, bool mixed) {
   if (!bench_frame_window()) {
     state.SkipWithError("no display: run under Xvfb (make bench)");
     return;
   }
-  const Descent& d = descents()[size_t(seed)];
+  const Descent& d = descents(mixed)[size_t(seed)];
   for (auto _ : state) {
     const Placed p = place(d.text);
     if (!p.ok) {
@@ -172,7 +188,7 @@ void run_one(benchmark::State& state, int seed) {
   }
 }
 
-void run_all(benchmark::State& state) {
+void run_all(benchmark::State& state, bool mixed) {
   if (!bench_frame_window()) {
     state.SkipWithError("no display: run under Xvfb (make bench)");
     return;
@@ -180,7 +196,7 @@ void run_all(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> total, cpu, chars, work, depth;
     int failed = 0;
-    for (const Descent& d : descents()) {
+    for (const Descent& d : descents(mixed)) {
       const Placed p = place(d.text);
       failed += !p.ok;
       total.push_back(p.place_ms + p.frame_ms);
@@ -205,11 +221,14 @@ void run_all(benchmark::State& state) {
 
 struct Registrar {
   Registrar() {
-    for (int seed = 0; seed < DESCENTS; seed++) {
-      const std::string name = "Goto/descent" + std::to_string(seed);
-      benchmark::RegisterBenchmark(name.c_str(), run_one, seed)->Iterations(1)->Unit(benchmark::kMillisecond);
+    for (bool mixed : {false, true}) {
+      for (int seed = 0; seed < DESCENTS; seed++) {
+        const std::string name = std::string(mixed ? "Goto/mixed" : "Goto/descent") + std::to_string(seed);
+        benchmark::RegisterBenchmark(name.c_str(), run_one, seed, mixed)->Iterations(1)->Unit(benchmark::kMillisecond);
+      }
     }
-    benchmark::RegisterBenchmark("Goto/descents", run_all)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Goto/descents", run_all, false)->Iterations(1)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Goto/mixed", run_all, true)->Iterations(1)->Unit(benchmark::kMillisecond);
   }
 } registrar;
 

@@ -65,7 +65,7 @@ struct Parser {
   // parts) known to be in normal form, so that a form's check looks only at
   // what the form itself built.
   std::map<const OrdTerm*, uint32_t> normal_arrays;
-  std::unordered_set<std::string> normal_terms;
+  OrdCompareMemo normal_terms;  // by the term's subscript and argument arrays; the result unused
   OrdCompareMemo compared;  // for the checks of normal form, over the whole text
   // Groups read ahead, by the position after their opening bracket and the
   // reading (see read_groups_ahead); null when the text is shallow.
@@ -273,11 +273,8 @@ Ord veblen_i(Parser& p, const Level& l, Ord beta) {
 
 // ---- normal form -------------------------------------------------------------
 
-std::string term_key(const OrdTerm& t) {
-  const void* parts[2] = {t.sub.terms, t.arg.terms};
-  uint32_t counts[2] = {t.sub.count, t.arg.count};
-  return std::string(reinterpret_cast<const char*>(parts), sizeof parts) +
-         std::string(reinterpret_cast<const char*>(counts), sizeof counts);
+OrdCompareMemo::Key term_key(const OrdTerm& t) {
+  return OrdCompareMemo::Key{t.sub.terms, t.arg.terms, uint64_t(t.sub.count) << 32 | t.arg.count};
 }
 
 bool known_array(const Parser& p, Ord a) {
@@ -305,15 +302,15 @@ bool normal_value(Parser& p, Ord a, OrdNormalFault* f) {
       *f = OrdNormalFault{&t, Ord{}, OrdNormalFault::ORD_FAULT_ORDER};
       return false;
     }
-    std::string key = term_key(t);
-    if (p.normal_terms.count(key)) continue;
+    const OrdCompareMemo::Key key = term_key(t);
+    if (p.normal_terms.find(key)) continue;
     if (!normal_value(p, t.sub, f) || !normal_value(p, t.arg, f)) return false;
     Ord offender;
     if (!Ord_psi_isnormal(t.sub, t.arg, &offender, &p.compared)) {
       *f = OrdNormalFault{&t, offender, OrdNormalFault::ORD_FAULT_COLLAPSE};
       return false;
     }
-    p.normal_terms.insert(key);
+    p.normal_terms.put(key, 0);
   }
   know_array(p, a);
   return true;

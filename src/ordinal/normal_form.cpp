@@ -21,7 +21,7 @@ bool compare_known(Ord a, Ord b, const OrdCompareMemo* m, int32_t* r) {
   if (a.terms == b.terms) return *r = a.count == b.count ? 0 : (a.count < b.count ? -1 : 1), true;
   if (a.count == 0 || b.count == 0) return *r = a.count == b.count ? 0 : (a.count == 0 ? -1 : 1), true;
   const OrdCompareMemo::Key key{a.terms, b.terms, uint64_t(a.count) << 32 | b.count};
-  if (auto it = m->results.find(key); it != m->results.end()) return *r = it->second, true;
+  if (const int8_t* known = m->find(key)) return *r = *known, true;
   return false;
 }
 
@@ -41,7 +41,7 @@ int32_t compare_memo(Ord a, Ord b, OrdCompareMemo* m) {
   bool returned = false;  // result holds the answer of the pair popped last
   auto finish = [&](int32_t c) {
     const Open& o = open.back();
-    m->results.emplace(OrdCompareMemo::Key{o.a.terms, o.b.terms, uint64_t(o.a.count) << 32 | o.b.count}, int8_t(c));
+    m->put(OrdCompareMemo::Key{o.a.terms, o.b.terms, uint64_t(o.a.count) << 32 | o.b.count}, int8_t(c));
     open.pop_back();
     result = c;
     returned = true;

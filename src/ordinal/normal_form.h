@@ -5,8 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_map>
+#include <vector>
 
 #include "ordinal/ord.h"
 
@@ -23,12 +22,50 @@ struct OrdCompareMemo {
     uint64_t counts;
     bool operator==(const Key& o) const { return a == o.a && b == o.b && counts == o.counts; }
   };
-  struct Hash {
-    size_t operator()(const Key& k) const {
-      return std::hash<const void*>()(k.a) * 31u ^ std::hash<const void*>()(k.b) ^ size_t(k.counts * 0x9E3779B97F4A7C15ull);
-    }
+  // Open addressing in one block: a deep text makes hundreds of thousands of
+  // entries, which a table of nodes allocates (and frees) one by one.
+  struct Slot {
+    Key key;
+    int8_t result;  // -1, 0, 1; 2 marks an empty slot
   };
-  std::unordered_map<Key, int8_t, Hash> results;
+  std::vector<Slot> slots;
+  size_t used = 0;
+
+  static size_t hash(const Key& k) {
+    uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(k.a)) * 0x9E3779B97F4A7C15ull;
+    h ^= uint64_t(reinterpret_cast<uintptr_t>(k.b)) + 0x632BE59BD9B4E019ull + (h << 6) + (h >> 2);
+    h ^= k.counts * 0xC2B2AE3D27D4EB4Full;
+    return size_t(h ^ (h >> 29));
+  }
+  // The result stored for k, or null.
+  const int8_t* find(const Key& k) const {
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      if (slots[i].result == 2) return nullptr;
+      if (slots[i].key == k) return &slots[i].result;
+    }
+  }
+  // Stores r for k unless k has a result already.
+  void put(const Key& k, int8_t r) {
+    if (2 * (used + 1) > slots.size()) grow();
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
+      if (slots[i].result == 2) {
+        slots[i] = Slot{k, r};
+        used++;
+        return;
+      }
+      if (slots[i].key == k) return;
+    }
+  }
+  void grow() {
+    std::vector<Slot> before(slots.empty() ? 1024 : 2 * slots.size(), Slot{Key{nullptr, nullptr, 0}, 2});
+    before.swap(slots);
+    used = 0;
+    for (const Slot& s : before)
+      if (s.result != 2) put(s.key, s.result);
+  }
 };
 
 // Whether psi_nu(alpha), nu and alpha already in normal form, is: every xi of

@@ -86,18 +86,64 @@ bool above_top(Ord a) {
 
 // ---- [descent] ----
 
+// The part of x inside frame f, when x is f's ordinal around it and that
+// part is what a canonical value holds below a frame (a limit; a single term
+// below a sum's head).
+bool inside_frame(const OrdFrame* f, Ord x, Ord* y) {
+  if (f->kind == FRAME_AFTER) {
+    const Ord head = f->part;
+    if (x.count != head.count + 1 || Ord_compare(Ord{head.count, x.terms}, head) != 0) return false;
+    *y = Ord{1, x.terms + head.count};
+  } else {
+    if (x.count != 1 || x.terms[0].coef != 1 || OrdTerm_isI(x.terms[0])) return false;
+    const OrdTerm& t = x.terms[0];
+    if (f->kind == FRAME_ARG) {
+      if (Ord_compare(t.sub, f->part) != 0) return false;
+      *y = t.arg;
+    } else {
+      if (t.arg.count != 0) return false;
+      *y = t.sub;
+    }
+  }
+  return Ord_islimit(*y) != 0;
+}
+
+bool on_chain(const OrdFrame* f, const OrdFrame* chain) {
+  while (chain && chain->depth > f->depth) chain = chain->up;
+  return chain == f;
+}
+
+// The target in the frames of chain (an expansion's elements), from where it
+// stood in the chain before: back up to the frames the two share, then down
+// the new ones as far as the target lies inside them.
+OrdVal target_in(LocateSearch* s, const OrdFrame* chain) {
+  auto& in = s->inside;
+  while (!in.empty() && !on_chain(in.back().first, chain)) in.pop_back();
+  const OrdFrame* shared = in.empty() ? nullptr : in.back().first;
+  std::vector<const OrdFrame*> below;
+  for (const OrdFrame* f = chain; f && f != shared; f = f->up) below.push_back(f);
+  Ord x = in.empty() ? s->target : in.back().second;
+  for (size_t k = below.size(); k-- > 0;) {
+    Ord y;
+    if (!inside_frame(below[k], x, &y)) break;
+    in.emplace_back(below[k], y);
+    x = y;
+  }
+  return in.empty() ? OrdVal_plain(s->target) : OrdVal{in.back().first, in.back().second};
+}
+
 // One level of the search: false once it has ended (s->result says how).
 bool search_level(LocateSearch* s) {
-  if (Ord_compare(s->target, s->lower) == 0) {
+  if (s->at_lower) {
     s->path.at_upper = false;
     return false;
   }
-  if (Ord_compare(s->target, s->upper) == 0) {
+  if (s->at_upper) {
     s->path.at_upper = true;
     return false;
   }
   // A successor's interval is a leaf: what lies inside it is on no view.
-  if (s->upper.count == 0 || Ord_issucc(s->upper)) {
+  if (OrdVal_iszero(s->upper) || OrdVal_issucc(s->upper)) {
     s->result = PlaceCheck::UNREACHED;
     return false;
   }
@@ -106,18 +152,28 @@ bool search_level(LocateSearch* s) {
     return false;
   }
   s->depth++;
-  // Enough elements to pass the target: the request doubles until one is >= it.
-  uint32_t t = FIRST_REQUEST;
-  FundSeq seq{};
+  // Enough elements to pass the target: the request doubles until one is >=
+  // it. Each request counts whole, as if made anew; the elements made stay
+  // and a larger request adds the ones after them.
+  OrdVal target{};
+  OrdValSeq seq;
+  OrdVal_fundseq_start(s->upper, &seq);
+  uint32_t t = FIRST_REQUEST, made = 0;
   for (;;) {
     if (s->work + t > PLACE_MAX_WORK) {
       s->result = PlaceCheck::TOO_COSTLY;
       return false;
     }
     s->work += t;
-    seq = segment_fetch(s->upper, t);
-    if (Ord_compare(seq.elems[t - 1], s->target) >= 0) break;
-    FundSeq_free(seq);
+    if (s->elems.size() < t) s->elems.resize(t);
+    if (s->order.size() < t) s->order.resize(t);
+    OrdVal_fundseq_more(&seq, t, s->elems.data());
+    if (made == 0) target = target_in(s, s->elems[t > 1 ? 1 : 0].ctx);
+    // The target against every element, the elements' chain walked once.
+    const OrdValBound b = OrdVal_bound(s->elems[t > 1 ? 1 : 0].ctx, target);
+    for (uint32_t k = made; k < t; k++) s->order[k] = int8_t(OrdVal_compare_bound(b, s->elems[k]));
+    made = t;
+    if (s->order[t - 1] >= 0) break;
     if (t >= PLACE_MAX_REQUEST) {
       s->result = PlaceCheck::BEYOND_WALL;
       return false;
@@ -125,18 +181,20 @@ bool search_level(LocateSearch* s) {
     t *= 2;
   }
   uint32_t i = 0;
-  while (Ord_compare(seq.elems[i], s->lower) <= 0) i++;  // stops by e[t-1] >= target > lower
+  {
+    const OrdValBound b = OrdVal_bound(s->elems[t > 1 ? 1 : 0].ctx, s->lower);
+    while (OrdVal_compare_bound(b, s->elems[i]) <= 0) i++;  // stops by e[t-1] >= target > lower
+  }
   uint32_t j = 0;
-  while (Ord_compare(seq.elems[i + j], s->target) < 0) j++;
+  while (s->order[i + j] < 0) j++;
   if (j >= SEGMENT_MAX_PASSES) {
-    FundSeq_free(seq);
     s->result = PlaceCheck::BEYOND_WALL;
     return false;
   }
-  s->held.push_back(seq);
-  s->path.steps.push_back(LocateStep{j, s->firstrun, Ord_issucc(seq.elems[i]) != 0});
-  if (j != 0) s->lower = seq.elems[i + j - 1];
-  s->upper = seq.elems[i + j];
+  s->path.steps.push_back(LocateStep{j, s->firstrun, OrdVal_issucc(s->elems[i]) != 0});
+  if (j != 0) s->lower = s->elems[i + j - 1];
+  s->upper = s->elems[i + j];
+  s->at_upper = s->order[i + j] == 0;  // the target is the new interval's end itself
   s->firstrun = j == 0 ? s->firstrun + 1 : 0;
   return true;
 }
@@ -145,18 +203,16 @@ bool search_level(LocateSearch* s) {
 template <class More>
 void search_run(LocateSearch* s, More more) {
   if (s->done) return;
-  // Every array of the search lives in its region, dropped at once at the
-  // end: a deep search makes and drops hundreds of thousands of them.
+  // Every array and frame of the search lives in its region, dropped at once
+  // at the end: a deep search makes hundreds of thousands of them.
   MemStack* arena = current_memstack;
   TermRegion* outer = current_region;
   current_memstack = nullptr;
   current_region = &s->region;
   bool going = true;
   while (going && more()) going = search_level(s);
-  if (!going) {
-    for (size_t k = s->held.size(); k-- > 0;) FundSeq_free(s->held[k]);  // the arrays stay until the region goes
-    s->held.clear();
-  }
+  Ord lower{};
+  if (!going && s->result == PlaceCheck::OK) lower = OrdVal_materialize(s->lower);
   current_region = outer;
   current_memstack = arena;
   if (going) return;
@@ -164,16 +220,21 @@ void search_run(LocateSearch* s, More more) {
   s->path.work = s->work;
   if (s->result == PlaceCheck::OK) {
     s->path.firstrun = s->firstrun;
-    s->path.lower = heap_copy(s->lower);
+    s->path.lower = heap_copy(lower);
   }
+  s->elems = {};
+  s->order = {};
+  s->inside = {};
   TermRegion_release(&s->region);
   s->region = TermRegion{};
 }
 
 void search_begin(LocateSearch* s, Ord target, Ord lower, Ord upper, uint32_t firstrun, uint32_t max_depth) {
   s->target = target;
-  s->lower = lower;
-  s->upper = upper;
+  s->lower = OrdVal_plain(lower);
+  s->upper = OrdVal_plain(upper);
+  s->at_lower = Ord_compare(target, lower) == 0;
+  s->at_upper = !s->at_lower && Ord_compare(target, upper) == 0;
   s->firstrun = firstrun;
   s->max_depth = max_depth > PLACE_MAX_DEPTH ? PLACE_MAX_DEPTH : max_depth;
 }
@@ -239,7 +300,7 @@ std::string locate_refusal(PlaceCheck c) {
 }
 
 void locate_path_free(LocatePath* p) {
-  heap_free(p->lower);
+  if (!p->borrowed) heap_free(p->lower);
   *p = LocatePath{};
 }
 
@@ -276,17 +337,7 @@ PlaceCheck locate_search_take(LocateSearch* s, LocatePath* path) {
 }
 
 void locate_search_free(LocateSearch* s) {
-  if (!s->done) {
-    // Stopped halfway: the held elements go with the region.
-    MemStack* arena = current_memstack;
-    TermRegion* outer = current_region;
-    current_memstack = nullptr;
-    current_region = &s->region;
-    for (size_t k = s->held.size(); k-- > 0;) FundSeq_free(s->held[k]);
-    current_region = outer;
-    current_memstack = arena;
-    TermRegion_release(&s->region);
-  }
+  if (!s->done) TermRegion_release(&s->region);  // stopped halfway: the elements go with it
   locate_path_free(&s->path);
   heap_free(s->top);
   *s = LocateSearch{};
@@ -316,28 +367,33 @@ bool locate_path_below(const LocatePath& base, Ord upper, Ord e, LocatePath* pat
 void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, LocatePath* paths, bool* inside) {
   // As descend cuts base's last interval [lower, target]: the first i
   // elements are at or below lower, element i + j ends piece j.
+  // The elements increase: past the first one at or above lower, none equals it.
   uint32_t i = 0;
-  while (i < n && Ord_compare(elems[i], base.lower) < 0) i++;
-  const uint32_t first = i < n && Ord_compare(elems[i], base.lower) == 0 ? i + 1 : i;
+  int32_t c = -1;
+  while (i < n && (c = Ord_compare(elems[i], base.lower)) < 0) i++;
+  const bool at_lower = i < n && c == 0;
+  const uint32_t first = at_lower ? i + 1 : i;
   for (uint32_t k = 0; k < n; k++) {
     paths[k] = LocatePath{};
     inside[k] = base.at_upper && k >= i;
     if (!inside[k]) continue;
-    if (Ord_compare(elems[k], base.lower) == 0) {
+    paths[k].borrowed = true;
+    if (k == i && at_lower) {
       paths[k].at_upper = false;  // the interval's start itself
       paths[k].firstrun = base.firstrun;
-      paths[k].lower = heap_copy(base.lower);
+      paths[k].lower = base.lower;
       continue;
     }
     const uint32_t j = k - first;
     if (j >= SEGMENT_MAX_PASSES) {
+      paths[k] = LocatePath{};
       inside[k] = false;
       continue;
     }
     paths[k].steps.push_back(LocateStep{j, base.firstrun, Ord_issucc(elems[first]) != 0});
     paths[k].at_upper = true;
     paths[k].firstrun = j == 0 ? base.firstrun + 1 : 0;
-    paths[k].lower = heap_copy(j == 0 ? base.lower : elems[k - 1]);
+    paths[k].lower = j == 0 ? base.lower : elems[k - 1];
   }
 }
 

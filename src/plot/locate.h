@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/limits.h"
@@ -13,6 +14,7 @@
 #include "longreal/longreal.h"
 #include "ordinal/fundseq.h"
 #include "ordinal/ord.h"
+#include "ordinal/ordval.h"
 
 // Expansions a descent may take unless the caller asks for more (up to
 // PLACE_MAX_DEPTH): enough for every named ordinal and the views near them.
@@ -54,6 +56,7 @@ struct LocatePath {
   uint32_t firstrun = 0;  // of the last interval
   Ord lower{};
   uint64_t work = 0;  // elements of fundamental sequences the search requested
+  bool borrowed = false;  // lower is another's (locate_path_sequence): not freed with the path
 };
 void locate_path_free(LocatePath* p);
 
@@ -71,6 +74,8 @@ void locate_path_free(LocatePath* p);
 // fundamental sequence of base's target (elems, as segment_fetch gives them):
 // found from the cut alone, no descent. inside[k] is false for the elements
 // below that interval's start, which need locate_path from the whole line.
+// The paths' lower ends are borrowed from elems and base (deep ordinals are
+// not copied for every element): free the paths before those go.
 void locate_path_sequence(const LocatePath& base, const Ord* elems, uint32_t n, LocatePath* paths, bool* inside);
 // The ends of the interval a path starts from are (lo, hi); *x receives the
 // target's x (a fresh LongReal). The ends of its last interval with
@@ -82,13 +87,24 @@ void locate_path_ends(const LocatePath& path, LongReal lo, LongReal hi, LongReal
 // while it runs (the go-to box): begun (the first checks at once), run for a
 // while at a time, its result taken, and freed (also when stopped halfway).
 // It borrows target until it is freed; its arrays live in a region of its own.
+// The intervals' ends are values sharing their context (ordinal/ordval.h), as
+// the plotter holds them: an element costs what its expansion changes, and
+// the elements of a level are compared with the target and the interval's
+// start below what they share.
 struct LocateSearch {
   Ord target{};
   Ord top{};
-  Ord lower{}, upper{};  // the interval reached
+  OrdVal lower{}, upper{};  // the interval reached, in the region
+  bool at_lower = false, at_upper = false;  // the target is that end
   uint32_t firstrun = 0, depth = 0, max_depth = 0;
   uint64_t work = 0;
-  std::vector<FundSeq> held;  // the sequences the intervals reached are made of
+  std::vector<OrdVal> elems;  // one level's elements (their parts in the region)
+  std::vector<int8_t> order;  // each element against the target
+  // The target as a value in the elements' chain: the frames of that chain
+  // it lies inside, outermost first, each with the target's part below it
+  // (views into target's arrays). Its comparisons with the elements then
+  // walk only what lies below the frames the two share.
+  std::vector<std::pair<const OrdFrame*, Ord>> inside;
   TermRegion region;
   LocatePath path;
   PlaceCheck result = PlaceCheck::OK;

@@ -27,6 +27,7 @@
 #include "platform/window.h"
 #include "plot/focus.h"
 #include "plot/locate.h"
+#include "plot/segment.h"
 #include "support/app_view.h"
 #include "support/descent.h"
 #include "support/gl_env.h"
@@ -36,13 +37,35 @@ namespace {
 
 constexpr size_t MAX_CHARS = 100000;
 
+// A descent step that mixes its choices: one of the first elements, the last
+// of the first 2 to 9, a random one of them, or one of the 10th to 40th,
+// whose searches ask for long runs of elements at every level.
+Ord mixed_step(Ord cur, Ord top, std::mt19937& rng) {
+  const uint32_t kind = rng() % 4;
+  uint32_t n = 2 + rng() % 8, k = 1 + rng() % (n - 1);
+  if (kind == 0) n = 3, k = 1 + rng() % 2;
+  if (kind == 1) k = n - 1;
+  if (kind == 3) n = 10 + rng() % 31, k = n - 1 - rng() % 3;
+  FundSeq s = segment_fetch(cur, n);
+  Ord next = Ord_copy(s.elems[k]);
+  FundSeq_free(s);
+  Ord_free(cur);
+  if (Ord_issucc(next)) {
+    Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
+    Ord_free(next);
+    next = limit;
+  }
+  return next.count ? next : Ord_copy(top);
+}
+
 // Psi-form texts of random descents, skipping those that grow past MAX_CHARS.
-std::vector<std::string> descent_texts(uint32_t first_seed, int count) {
+std::vector<std::string> descent_texts(uint32_t first_seed, int count, bool mixed = false) {
   struct Job {
     uint32_t seed;
     int count;
+    bool mixed;
     std::vector<std::string> out;
-  } job{first_seed, count, {}};
+  } job{first_seed, count, mixed, {}};
   run_with_big_stack(
       [](void* p) {
         Job* j = static_cast<Job*>(p);
@@ -53,7 +76,7 @@ std::vector<std::string> descent_texts(uint32_t first_seed, int count) {
           Ord cur = Ord_copy(top);
           char* text = nullptr;
           for (uint32_t k = 0; k < steps; k++) {
-            cur = descent_step(cur, top, rng);
+            cur = j->mixed ? mixed_step(cur, top, rng) : descent_step(cur, top, rng);
             std::free(text);
             text = Ord_markup_bounded(cur, TRAVEL_COPY_ROW, MAX_CHARS, nullptr);
             if (!text) break;
@@ -150,19 +173,31 @@ TEST_P(DeepPlacement, ReadOutNamesTheTargetOfEveryRandomDescent) {
 TEST(BoxPlacement, FramesKeepComingWhileADeepOrdinalIsPlacedAndAKeyStopsIt) {
   const char* why = "";
   ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
-  std::vector<std::string> texts = descent_texts(7, 12);
-  // The longest: its search takes many slices.
-  std::sort(texts.begin(), texts.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-  ASSERT_GT(texts[0].size(), 20000u);
+  // Mixed descents ask for long runs of elements at every level: the one
+  // whose search takes the most of the box's slices (8 ms) is placed.
   struct Job {
+    std::vector<std::string> texts;
     std::string text;
+    int slices = 0;
     int frames_placing = 0, frames_flying = 0;
     bool stopped_still = false, stopped_box_open = false, read_target = false;
-  } job{texts[0]};
+  } job{descent_texts(7, 12, true), {}, 0};
   SDL_GL_MakeCurrent(window, nullptr);
   run_with_big_stack(
       [](void* p) {
         Job* j = static_cast<Job*>(p);
+        for (const std::string& text : j->texts) {
+          CalcParse t = calc_parse(text.c_str(), text.size());
+          if (!t.ok) continue;
+          LocateSearch s;
+          locate_search_begin(&s, t.value, FLIGHT_LOCATE_DEPTH);
+          int slices = 1;
+          while (!locate_search_run(&s, 0.008)) slices++;
+          locate_search_free(&s);
+          Ord_free(t.value);
+          if (slices > j->slices) j->slices = slices, j->text = text;
+        }
+        if (j->slices < 3) return;
         SDL_GL_MakeCurrent(window, gl_context);
         auto frame = [](AppState* app) {
           script_next_frame();
@@ -220,6 +255,7 @@ TEST(BoxPlacement, FramesKeepComingWhileADeepOrdinalIsPlacedAndAKeyStopsIt) {
       &job);
   SDL_GL_MakeCurrent(window, gl_context);
   input_reset();
+  ASSERT_GE(job.slices, 3) << "no search of the " << job.texts.size() << " took several slices";
   EXPECT_GE(job.frames_placing, 2) << "frames came while the search ran";
   EXPECT_GT(job.frames_flying, 10) << "then the flight";
   EXPECT_TRUE(job.read_target) << "and its end view reads the target";

@@ -1,16 +1,22 @@
 // The check every placement makes first, and the search in slices: what the
 // line does not hold is refused with its own reason, a search capped in depth
 // says so, and a search run a level at a time finds the very path (and so
-// the very positions) the search run at once finds.
+// the very positions) the search run at once finds; and the search, which
+// expands with values sharing their context and follows the target down
+// their frames, finds the path the engine's own expansions give.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "calc/parse.h"
 #include "core/bigstack.h"
 #include "ordinal/ord.h"
+#include "ordinal/fundseq.h"
 #include "plot/locate.h"
+#include "plot/segment.h"
 #include "support/descent.h"
 
 namespace {
@@ -118,6 +124,119 @@ TEST(LocateSearch, InSlicesItFindsThePathOfTheSearchAtOnceAndACapSaysSo) {
   EXPECT_GT(job.longest, 20) << "deep targets";
   EXPECT_GT(job.slices_max, 20) << "one level a slice";
   for (Ord t : deep.ords) Ord_free(t);
+}
+
+// The search as the engine's own expansions give it: every level's elements
+// made afresh (Ord_fundseq) and compared with the target as plain ordinals.
+struct Reference {
+  PlaceCheck result = PlaceCheck::OK;
+  std::vector<LocateStep> steps;
+  bool at_upper = true;
+  bool same_lower = false;  // as the path's
+};
+
+Reference reference_path(Ord target, const LocatePath& path) {
+  Reference ref;
+  Ord top = Ord_maketop();
+  Ord lower{}, upper = top;
+  std::vector<FundSeq> held;
+  uint32_t firstrun = 0;
+  for (uint32_t depth = 0;; depth++) {
+    if (Ord_compare(target, lower) == 0) {
+      ref.at_upper = false;
+      break;
+    }
+    if (Ord_compare(target, upper) == 0) break;
+    if (upper.count == 0 || Ord_issucc(upper)) {
+      ref.result = PlaceCheck::UNREACHED;
+      break;
+    }
+    if (depth >= PLACE_MAX_DEPTH) {
+      ref.result = PlaceCheck::TOO_DEEP;
+      break;
+    }
+    FundSeq seq{};
+    for (uint32_t t = 8;; t *= 2) {
+      seq = segment_fetch(upper, t);
+      if (Ord_compare(seq.elems[t - 1], target) >= 0) break;
+      FundSeq_free(seq);
+      seq = FundSeq{};
+      if (t >= PLACE_MAX_REQUEST) break;
+    }
+    if (!seq.elems) {
+      ref.result = PlaceCheck::BEYOND_WALL;
+      break;
+    }
+    held.push_back(seq);
+    uint32_t i = 0, j = 0;
+    while (Ord_compare(seq.elems[i], lower) <= 0) i++;
+    while (Ord_compare(seq.elems[i + j], target) < 0) j++;
+    if (j >= SEGMENT_MAX_PASSES) {
+      ref.result = PlaceCheck::BEYOND_WALL;
+      break;
+    }
+    ref.steps.push_back(LocateStep{j, firstrun, Ord_issucc(seq.elems[i]) != 0});
+    if (j != 0) lower = seq.elems[i + j - 1];
+    upper = seq.elems[i + j];
+    firstrun = j == 0 ? firstrun + 1 : 0;
+  }
+  ref.same_lower = ref.result == PlaceCheck::OK && Ord_compare(lower, path.lower) == 0;
+  for (size_t k = held.size(); k-- > 0;) FundSeq_free(held[k]);
+  Ord_free(top);
+  return ref;
+}
+
+TEST(LocateSearch, FindsThePathTheEnginesOwnExpansionsGive) {
+  // Descents of both kinds (the engine's mixes in far elements), and the
+  // first elements of each one's sequence: targets that end at an element,
+  // at an interval's start, inside a leaf, past the wall.
+  struct Job {
+    int compared = 0, placed = 0, refused = 0, at_lower = 0;
+    std::vector<std::string> failures;
+  } job;
+  run_with_big_stack(
+      [](void* p) {
+        Job* j = static_cast<Job*>(p);
+        Ord top = Ord_maketop();
+        for (uint32_t seed = 1; seed <= 8; seed++) {
+          std::mt19937 rng(seed);
+          Ord cur = Ord_copy(top);
+          std::vector<Ord> targets;
+          for (int k = 0; k < 36; k++) {
+            cur = seed % 2 ? descent_step(cur, top, rng) : descent_step_engine(cur, top, rng);
+            if (k % 6 == 5) targets.push_back(Ord_copy(cur));
+          }
+          FundSeq s = segment_fetch(cur, 4);
+          for (uint32_t e = 0; e < 4; e++) targets.push_back(Ord_copy(s.elems[e]));
+          FundSeq_free(s);
+          Ord_free(cur);
+          for (Ord t : targets) {
+            LocatePath path;
+            const PlaceCheck got = locate_path(t, &path, PLACE_MAX_DEPTH);
+            const Reference ref = reference_path(t, path);
+            bool same = got == ref.result && path.steps.size() == ref.steps.size();
+            if (same && got == PlaceCheck::OK) same = ref.same_lower && path.at_upper == ref.at_upper;
+            for (size_t k = 0; same && k < ref.steps.size(); k++)
+              same = path.steps[k].j == ref.steps[k].j && path.steps[k].firstrun == ref.steps[k].firstrun &&
+                     path.steps[k].first_successor == ref.steps[k].first_successor;
+            j->compared++;
+            j->placed += got == PlaceCheck::OK;
+            j->refused += got != PlaceCheck::OK;
+            j->at_lower += got == PlaceCheck::OK && !path.at_upper;
+            if (!same)
+              j->failures.push_back("seed " + std::to_string(seed) + ": " + std::to_string(int(got)) + " vs " +
+                                    std::to_string(int(ref.result)) + ", " + std::to_string(path.steps.size()) +
+                                    " steps vs " + std::to_string(ref.steps.size()));
+            locate_path_free(&path);
+            Ord_free(t);
+          }
+        }
+        Ord_free(top);
+      },
+      &job);
+  for (const std::string& f : job.failures) ADD_FAILURE() << f;
+  EXPECT_EQ(job.compared, 8 * 10);
+  EXPECT_GT(job.placed, 40) << "most are placed";
 }
 
 }  // namespace
