@@ -400,8 +400,146 @@ struct Candidate {
   Unit first;
 };
 
-// Names the unit that saves most among pieces; false when none saves a byte.
-bool name_one(std::vector<std::string>* pieces) {
+// A context: a group's content with one of its descendants' contents taken
+// out for the hole, used as NAME(X). Descendants looked at below a group.
+constexpr size_t BRIEF_CONTEXT_DEPTH = 12;
+
+// The bracket groups of a piece (marks skipped), the whole piece first.
+std::vector<Group> piece_groups(std::string_view t) {
+  std::vector<Group> g{Group{0, t.size()}};
+  std::vector<uint32_t> open{0};
+  for (size_t i = 0; i < t.size(); i++) {
+    char c = t[i];
+    if (c == NAME_MARK) {
+      i++;
+    } else if (c == '(' || c == '{') {
+      Group n;
+      n.begin = i + 1;
+      n.parent = open.back();
+      open.push_back(uint32_t(g.size()));
+      g.push_back(n);
+    } else if ((c == ')' || c == '}') && open.size() > 1) {
+      g[open.back()].end = i;
+      open.pop_back();
+    }
+  }
+  return g;
+}
+
+struct Context {
+  size_t count = 0;
+  uint32_t piece = 0;
+  size_t at = 0, hole_at = 0, hole_end = 0, end = 0;  // pre [at, hole_at), post [hole_end, end)
+  size_t cost() const { return (hole_at - at) + (end - hole_end); }
+};
+
+// Whether t[from, to) holds the hole x or a name that may bring one (open[k]).
+bool holds_hole(std::string_view t, size_t from, size_t to, const std::vector<char>& open) {
+  for (size_t i = from; i < to; i++) {
+    if (t[i] == 'x') return true;
+    if (t[i] == NAME_MARK && i + 1 < t.size()) {
+      if (open[size_t(uint8_t(t[i + 1]) - 0x80)]) return true;
+      i++;
+    }
+  }
+  return false;
+}
+
+// Names the context whose copies cost most, when it saves more than the best
+// unit (saving_unit): the copies without overlaps, replaced NAME( ... ).
+bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int64_t saving_unit) {
+  std::vector<std::string>& p = *pieces;
+  const size_t id = p.size() - 1;
+  const size_t l = name_length(id);
+  const size_t overhead = (id == 0 ? BRIEF_WHERE_BYTES : BRIEF_DEFINE_BYTES) + l + 1;
+  // Names whose text may hold a hole not filled where it is used: a context
+  // name is filled by its argument.
+  std::vector<char> open(id, 0);
+  for (size_t k = id; k-- > 0;) {
+    if ((*ctx)[k]) continue;
+    open[k] = holds_hole(p[k + 1], 0, p[k + 1].size(), open) ? 1 : 0;
+  }
+  std::unordered_map<uint64_t, Context> seen;
+  std::vector<std::vector<Group>> groups(p.size());
+  for (uint32_t k = 0; k < p.size(); k++) {
+    groups[k] = piece_groups(p[k]);
+    const std::vector<Group>& g = groups[k];
+    TextHash h(p[k]);
+    for (uint32_t d = 1; d < g.size(); d++) {
+      if (g[d].begin < g[d].end && p[k][g[d].begin] == '[') continue;  // a map's count
+      uint32_t a = g[d].parent;
+      for (size_t up = 0; up < BRIEF_CONTEXT_DEPTH && a != NONE; up++, a = g[a].parent) {
+        const size_t cost = (g[d].begin - g[a].begin) + (g[a].end - g[d].end);
+        if (cost < BRIEF_MIN_NAMED) continue;
+        const uint64_t key = (h.without(g[a].begin, g[d].begin, g[d].end, g[a].end) * 0x9E3779B97F4A7C15ull) ^
+                             (uint64_t(g[d].begin - g[a].begin) << 32) ^ cost ^ 0x5bd1e995ull;
+        Context& c = seen[key];
+        if (c.count++ == 0) c = Context{1, k, g[a].begin, g[d].begin, g[d].end, g[a].end};
+      }
+    }
+  }
+  auto saving = [&](size_t count, size_t cost) {
+    return int64_t(count * cost) - int64_t(count * (l + 2) + cost + overhead);
+  };
+  std::vector<const Context*> order;
+  for (const auto& [key, c] : seen) {
+    if (c.count >= 2 && saving(c.count, c.cost()) > saving_unit) order.push_back(&c);
+  }
+  std::sort(order.begin(), order.end(), [&](const Context* a, const Context* b) {
+    const int64_t sa = saving(a->count, a->cost()), sb = saving(b->count, b->cost());
+    if (sa != sb) return sa > sb;
+    return std::tie(a->piece, a->at, a->hole_at) < std::tie(b->piece, b->at, b->hole_at);
+  });
+  // The best few, checked byte for byte and without overlaps.
+  for (size_t tried = 0; tried < order.size() && tried < 8; tried++) {
+    const Context& c = *order[tried];
+    const std::string pre = p[c.piece].substr(c.at, c.hole_at - c.at);
+    const std::string post = p[c.piece].substr(c.hole_end, c.end - c.hole_end);
+    if (holds_hole(pre, 0, pre.size(), open) || holds_hole(post, 0, post.size(), open)) continue;
+    struct Edit {
+      uint32_t piece;
+      size_t at, len;
+      bool opening;
+    };
+    std::vector<Edit> edits;
+    size_t copies = 0;
+    for (uint32_t k = 0; k < p.size(); k++) {
+      const std::vector<Group>& g = groups[k];
+      std::vector<char> used(p[k].size() + 1, 0);
+      for (uint32_t d = 1; d < g.size(); d++) {
+        uint32_t a = g[d].parent;
+        for (size_t up = 0; up < BRIEF_CONTEXT_DEPTH && a != NONE; up++, a = g[a].parent) {
+          if (g[d].begin - g[a].begin != pre.size() || g[a].end - g[d].end != post.size()) continue;
+          if (p[k].compare(g[a].begin, pre.size(), pre) != 0 || p[k].compare(g[d].end, post.size(), post) != 0) continue;
+          bool clash = false;
+          for (size_t i = g[a].begin; i < g[d].begin && !clash; i++) clash = used[i];
+          for (size_t i = g[d].end; i < g[a].end && !clash; i++) clash = used[i];
+          if (clash) continue;
+          for (size_t i = g[a].begin; i < g[d].begin; i++) used[i] = 1;
+          for (size_t i = g[d].end; i < g[a].end; i++) used[i] = 1;
+          edits.push_back(Edit{k, g[a].begin, pre.size(), true});
+          edits.push_back(Edit{k, g[d].end, post.size(), false});
+          copies++;
+        }
+      }
+    }
+    if (copies < 2 || saving(copies, pre.size() + post.size()) <= std::max<int64_t>(saving_unit, 0)) continue;
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+      return std::tie(a.piece, a.at) > std::tie(b.piece, b.at);
+    });
+    const std::string use{NAME_MARK, char(0x80 + id), '('};
+    for (const Edit& e : edits) p[e.piece].replace(e.at, e.len, e.opening ? use : ")");
+    p.push_back(pre + "x" + post);
+    ctx->resize(p.size() - 1, 0);
+    (*ctx)[id] = 1;
+    return true;
+  }
+  return false;
+}
+
+// Names the unit that saves most among pieces (or, with ctx, the context
+// when it saves more); false when none saves a byte.
+bool name_one(std::vector<std::string>* pieces, std::vector<char>* ctx = nullptr) {
   std::vector<std::string>& p = *pieces;
   const size_t id = p.size() - 1;
   const size_t l = name_length(id);
@@ -432,6 +570,10 @@ bool name_one(std::vector<std::string>* pieces) {
       best = &c;
     }
   }
+  if (ctx) {
+    ctx->resize(id, 0);
+    if (name_context(pieces, ctx, best ? saving(*best) : 0)) return true;
+  }
   if (!best) return false;
   const Unit u = best->first;
   const std::string text = p[u.piece].substr(u.at, u.len);
@@ -460,6 +602,7 @@ bool name_one(std::vector<std::string>* pieces) {
     for (size_t j = at[k].size(); j-- > 0;) p[k].replace(at[k][j], u.len, mark);
   }
   p.push_back(text);
+  if (ctx) ctx->resize(p.size() - 1, 0);
   return true;
 }
 
@@ -609,8 +752,39 @@ std::string replace_names(std::string_view t, With with) {
 // The named form: definitions used once written back in place, every piece's
 // runs of steps written as maps, the names spelled in the order a reader
 // meets them (each definition uses only names defined after it).
-void inline_single_uses(std::vector<std::string>& p) {
+// The use NAME(X) of context k written back as its text with X for the hole;
+// false when its text does not hold the hole x itself.
+bool inline_context(std::vector<std::string>& p, size_t k) {
+  const std::string& def = p[k + 1];
+  const size_t hole = def.find('x');
+  if (hole == std::string::npos || def.find('x', hole + 1) != std::string::npos) return false;
+  const std::string use{NAME_MARK, char(0x80 + k), '('};
+  for (size_t j = 0; j < p.size(); j++) {
+    if (j == k + 1) continue;
+    std::string& s = p[j];
+    for (size_t at = s.find(use); at != std::string::npos; at = s.find(use, at + 1)) {
+      size_t i = at + 3;
+      int64_t depth = 1;
+      for (; i < s.size(); i++) {
+        if (s[i] == NAME_MARK) {
+          i++;
+        } else if (s[i] == '(' || s[i] == '{') {
+          depth++;
+        } else if ((s[i] == ')' || s[i] == '}') && --depth == 0) {
+          break;
+        }
+      }
+      const std::string text = def.substr(0, hole) + s.substr(at + 3, i - at - 3) + def.substr(hole + 1);
+      s.replace(at, i + 1 - at, text);
+      return true;
+    }
+  }
+  return false;
+}
+
+void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ctx = {}) {
   const size_t names = p.size() - 1;
+  std::vector<char> kept(names, 0);  // contexts used once that cannot be written back
   for (bool again = true; again;) {
     again = false;
     std::vector<size_t> uses(names, 0);
@@ -618,10 +792,17 @@ void inline_single_uses(std::vector<std::string>& p) {
       for (size_t k : names_in(s)) uses[k]++;
     }
     for (size_t k = 0; k < names && !again; k++) {
-      if (uses[k] != 1 || p[k + 1].empty()) continue;
-      for (std::string& s : p) {
-        if (!names_in(s).empty()) {
-          s = replace_names(s, [&](size_t j) { return j == k ? p[k + 1] : std::string{NAME_MARK, char(0x80 + j)}; });
+      if (uses[k] != 1 || p[k + 1].empty() || kept[k]) continue;
+      if (k < ctx.size() && ctx[k]) {
+        if (!inline_context(p, k)) {
+          kept[k] = 1;
+          continue;
+        }
+      } else {
+        for (std::string& s : p) {
+          if (!names_in(s).empty()) {
+            s = replace_names(s, [&](size_t j) { return j == k ? p[k + 1] : std::string{NAME_MARK, char(0x80 + j)}; });
+          }
         }
       }
       p[k + 1].clear();
@@ -642,9 +823,10 @@ std::string spell_named(std::vector<std::string> p, std::string maps) {
       p[k] = maps_only(p[k]);
     }
   }
-  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p)) {
+  std::vector<char> ctx(p.size() - 1, 0);
+  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p, &ctx)) {
   }
-  inline_single_uses(p);
+  inline_single_uses(p, ctx);
   const size_t names = p.size() - 1;
   // Depth first from the main text: a definition before the ones it uses.
   std::vector<size_t> order, state(names, 0);
@@ -927,6 +1109,36 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
       size_t len = name_end(s, i) - i;
       const Definition* d = use_name(r, i, len);
       if (!d) return false;
+      if (i + len < s.size() && s[i + len] == '(') {
+        // NAME(X): the name's text with X in place of its hole.
+        if (!d->part.hole) {
+          return r.fail(i + len, std::string(s.substr(i, len)) + " has no hole x to put the text in parentheses "
+                                                                 "in: NAME(X) stands for a name defined with x");
+        }
+        size_t j = i + len + 1;
+        Part x;
+        if (!read_part(r, &j, ')', &x)) return false;
+        if (j + 1 < s.size() && s[j + 1] == '.' && !one_term(r.all.substr(d->from, d->to - d->from))) {
+          return r.fail(j + 1, "a coefficient after NAME(X) whose text is more than one term would multiply only "
+                               "its last part: write the coefficient inside");
+        }
+        if (x.hole) {
+          const uint32_t pre = r.new_doc(), post = r.new_doc();
+          r.repeat(pre, d->part.pre, 1);
+          r.repeat(pre, x.pre, 1);
+          r.repeat(post, x.post, 1);
+          r.repeat(post, d->part.post, 1);
+          if (!hole_here(x.hole_at, pre, post, true)) return false;
+        } else {
+          r.repeat(cur, d->part.pre, 1);
+          r.repeat(cur, x.text, 1);
+          r.repeat(cur, d->part.post, 1);
+        }
+        if (r.length(cur) + (out->hole ? r.length(out->pre) : 0) > r.limit) return r.fail(i, too_long(r.limit));
+        i = j + 1;
+        lit = i;
+        continue;
+      }
       if (d->part.hole) {
         if (!hole_here(d->part.hole_at, d->part.pre, d->part.post, d->part.hole_nested)) return false;
       } else {
