@@ -782,6 +782,77 @@ bool inline_context(std::vector<std::string>& p, size_t k) {
   return false;
 }
 
+// The byte closing the bracket opened at s[at] (marks skipped), or npos.
+size_t closing(std::string_view s, size_t at) {
+  int64_t depth = 0;
+  for (size_t i = at; i < s.size(); i++) {
+    if (s[i] == NAME_MARK) {
+      i++;
+    } else if (s[i] == '(' || s[i] == '{') {
+      depth++;
+    } else if ((s[i] == ')' || s[i] == '}') && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Contexts applied in a row written as maps: the map {M(x)}^{[k]} as
+// {M}^{[k]}, a map's start M(M(...X...)) taken into its count, and
+// M(M(...M(X)...)) as {M}^{[k]}(X) where that is shorter.
+void fold_applications(std::string& s, const std::vector<char>& ctx) {
+  auto is_ctx = [&](size_t i) {
+    if (i + 2 >= s.size() || s[i] != NAME_MARK || s[i + 2] == NAME_MARK) return false;
+    const size_t k = size_t(uint8_t(s[i + 1]) - 0x80);
+    return k < ctx.size() && ctx[k];
+  };
+  // Copies of the application at `at` nested one right inside the other,
+  // their last ')' at end, end - 1, ...
+  auto copies = [&](size_t at, const std::string& mark, size_t end) {
+    size_t k = 0;
+    while (at + 2 < s.size() && s.compare(at, 2, mark) == 0 && s[at + 2] == '(' && closing(s, at + 2) == end - k) {
+      at += 3;
+      k++;
+    }
+    return k;
+  };
+  for (size_t i = 0; i + 2 < s.size(); i++) {
+    if (s[i] == NAME_MARK) {
+      i++;
+      continue;
+    }
+    if (s[i] == '{' && !(i > 0 && (s[i - 1] == '^' || s[i - 1] == '_')) && is_ctx(i + 1)) {
+      const std::string mark = s.substr(i + 1, 2);
+      if (s.compare(i + 3, 4, "(x)}") == 0) s.erase(i + 3, 3);
+      if (s.compare(i + 3, 4, "}^{[") != 0) continue;
+      const size_t count_at = i + 7, count_end = s.find(']', count_at);
+      if (count_end == std::string::npos || s.compare(count_end, 3, "]}(") != 0) continue;
+      const size_t start = count_end + 3, start_end = closing(s, count_end + 2);
+      if (start_end == std::string::npos) continue;
+      const size_t taken = copies(start, mark, start_end - 1);
+      if (taken == 0) continue;
+      const uint64_t k = std::stoull(s.substr(count_at, count_end - count_at)) + taken;
+      s.erase(start_end - taken, taken);
+      s.erase(start, 3 * taken);
+      s.replace(count_at, count_end - count_at, std::to_string(k));
+      continue;
+    }
+    if (is_ctx(i) && s[i + 2] == '(') {
+      const std::string mark = s.substr(i, 2);
+      const size_t end = closing(s, i + 2);
+      if (end == std::string::npos) continue;
+      const size_t k = copies(i, mark, end);
+      const size_t name = name_length(size_t(uint8_t(s[i + 1]) - 0x80));
+      if (k < 2 || k * (name + 2) <= name + 9 + digits(k)) continue;
+      // The last copy's ')' stays as the map's.
+      s.erase(end - k + 2, k - 1);
+      const std::string head = "{" + mark + "}^{[" + std::to_string(k) + "]}(";
+      s.replace(i, 3 * k, head);
+      i += head.size() - 1;
+    }
+  }
+}
+
 void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ctx = {}) {
   const size_t names = p.size() - 1;
   std::vector<char> kept(names, 0);  // contexts used once that cannot be written back
@@ -826,6 +897,7 @@ std::string spell_named(std::vector<std::string> p, std::string maps) {
   std::vector<char> ctx(p.size() - 1, 0);
   while (p.size() <= BRIEF_MAX_NAMES && name_one(&p, &ctx)) {
   }
+  for (std::string& s : p) fold_applications(s, ctx);
   inline_single_uses(p, ctx);
   const size_t names = p.size() - 1;
   // Depth first from the main text: a definition before the ones it uses.
