@@ -433,9 +433,32 @@ struct Context {
   size_t cost() const { return (hole_at - at) + (end - hole_end); }
 };
 
-// Whether t[from, to) holds the hole x or a name that may bring one (open[k]).
+// The byte closing the bracket opened at s[at] (marks skipped), or npos.
+size_t closing(std::string_view s, size_t at) {
+  int64_t depth = 0;
+  for (size_t i = at; i < s.size(); i++) {
+    if (s[i] == NAME_MARK) {
+      i++;
+    } else if (s[i] == '(' || s[i] == '{') {
+      depth++;
+    } else if ((s[i] == ')' || s[i] == '}') && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether t[from, to) holds the hole x or a name that may bring one (open[k])
+// outside the chains of the maps inside it (a map's chain uses up its hole).
 bool holds_hole(std::string_view t, size_t from, size_t to, const std::vector<char>& open) {
   for (size_t i = from; i < to; i++) {
+    if (t[i] == '{' && (i == from || (t[i - 1] != '^' && t[i - 1] != '_'))) {
+      const size_t end = closing(t, i);
+      if (end != std::string_view::npos && end < to) {
+        i = end;
+        continue;
+      }
+    }
     if (t[i] == 'x') return true;
     if (t[i] == NAME_MARK && i + 1 < t.size()) {
       if (open[size_t(uint8_t(t[i + 1]) - 0x80)]) return true;
@@ -491,11 +514,13 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
     return std::tie(a->piece, a->at, a->hole_at) < std::tie(b->piece, b->at, b->hole_at);
   });
   // The best few, checked byte for byte and without overlaps.
-  for (size_t tried = 0; tried < order.size() && tried < 8; tried++) {
-    const Context& c = *order[tried];
+  size_t tried = 0;
+  for (size_t o = 0; o < order.size() && tried < 8; o++) {
+    const Context& c = *order[o];
     const std::string pre = p[c.piece].substr(c.at, c.hole_at - c.at);
     const std::string post = p[c.piece].substr(c.hole_end, c.end - c.hole_end);
     if (holds_hole(pre, 0, pre.size(), open) || holds_hole(post, 0, post.size(), open)) continue;
+    tried++;
     struct Edit {
       uint32_t piece;
       size_t at, len;
@@ -782,21 +807,6 @@ bool inline_context(std::vector<std::string>& p, size_t k) {
   return false;
 }
 
-// The byte closing the bracket opened at s[at] (marks skipped), or npos.
-size_t closing(std::string_view s, size_t at) {
-  int64_t depth = 0;
-  for (size_t i = at; i < s.size(); i++) {
-    if (s[i] == NAME_MARK) {
-      i++;
-    } else if (s[i] == '(' || s[i] == '{') {
-      depth++;
-    } else if ((s[i] == ')' || s[i] == '}') && --depth == 0) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // Contexts applied in a row written as maps: the map {M(x)}^{[k]} as
 // {M}^{[k]}, a map's start M(M(...X...)) taken into its count, and
 // M(M(...M(X)...)) as {M}^{[k]}(X) where that is shorter.
@@ -896,6 +906,17 @@ std::string spell_named(std::vector<std::string> p, std::string maps) {
   }
   std::vector<char> ctx(p.size() - 1, 0);
   while (p.size() <= BRIEF_MAX_NAMES && name_one(&p, &ctx)) {
+  }
+  // A name defined as a context applied to the hole alone is that context.
+  for (size_t k = 0; k + 1 < p.size(); k++) {
+    const std::string& d = p[k + 1];
+    if (d.size() != 5 || d[0] != NAME_MARK || d.compare(2, 3, "(x)") != 0) continue;
+    const size_t to = size_t(uint8_t(d[1]) - 0x80);
+    if (to >= ctx.size() || !ctx[to]) continue;
+    for (std::string& t : p) {
+      t = replace_names(t, [&](size_t j) { return std::string{NAME_MARK, char(0x80 + (j == k ? to : j))}; });
+    }
+    p[k + 1].clear();
   }
   for (std::string& s : p) fold_applications(s, ctx);
   inline_single_uses(p, ctx);
