@@ -423,6 +423,8 @@ std::vector<Group> piece_groups(std::string_view t) {
       open.pop_back();
     }
   }
+  // Pieces are whole texts; one whose brackets do not pair gets no contexts.
+  if (open.size() != 1) g.resize(1);
   return g;
 }
 
@@ -448,24 +450,40 @@ size_t closing(std::string_view s, size_t at) {
   return std::string_view::npos;
 }
 
-// Whether t[from, to) holds the hole x or a name that may bring one (open[k])
-// outside the chains of the maps inside it (a map's chain uses up its hole).
-bool holds_hole(std::string_view t, size_t from, size_t to, const std::vector<char>& open) {
+// The first byte of t[from, to) that is the hole x or a name that may bring
+// one (open[k], or a context's name not applied), the holes of maps' chains
+// counted too; npos when none is.
+size_t hole_in(std::string_view t, size_t from, size_t to, const std::vector<char>& open, const std::vector<char>& ctx) {
   for (size_t i = from; i < to; i++) {
-    if (t[i] == '{' && (i == from || (t[i - 1] != '^' && t[i - 1] != '_'))) {
-      const size_t end = closing(t, i);
-      if (end != std::string_view::npos && end < to) {
-        i = end;
-        continue;
-      }
-    }
-    if (t[i] == 'x') return true;
+    if (t[i] == 'x') return i;
     if (t[i] == NAME_MARK && i + 1 < t.size()) {
-      if (open[size_t(uint8_t(t[i + 1]) - 0x80)]) return true;
+      const size_t k = size_t(uint8_t(t[i + 1]) - 0x80);
+      const bool applied = i + 2 < t.size() && t[i + 2] == '(';
+      if ((k < open.size() && open[k]) || (k < ctx.size() && ctx[k] && !applied)) return i;
       i++;
     }
   }
-  return false;
+  return std::string_view::npos;
+}
+
+bool holds_hole(std::string_view t, size_t from, size_t to, const std::vector<char>& open, const std::vector<char>& ctx) {
+  return hole_in(t, from, to, open, ctx) != std::string_view::npos;
+}
+
+// Which names' texts may hold a hole where they are used: every name but the
+// contexts (filled by their argument, or used up as a map's chain) whose text
+// holds one; names use names on either side, so until nothing changes.
+std::vector<char> open_names(const std::vector<std::string>& p, const std::vector<char>& ctx) {
+  const size_t names = p.size() - 1;
+  std::vector<char> open(names, 0);
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t k = 0; k < names; k++) {
+      if (open[k] || (k < ctx.size() && ctx[k])) continue;
+      if (holds_hole(p[k + 1], 0, p[k + 1].size(), open, ctx)) open[k] = again = 1;
+    }
+  }
+  return open;
 }
 
 // Names the context whose copies cost most, when it saves more than the best
@@ -475,13 +493,7 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
   const size_t id = p.size() - 1;
   const size_t l = name_length(id);
   const size_t overhead = (id == 0 ? BRIEF_WHERE_BYTES : BRIEF_DEFINE_BYTES) + l + 1;
-  // Names whose text may hold a hole not filled where it is used: a context
-  // name is filled by its argument.
-  std::vector<char> open(id, 0);
-  for (size_t k = id; k-- > 0;) {
-    if ((*ctx)[k]) continue;
-    open[k] = holds_hole(p[k + 1], 0, p[k + 1].size(), open) ? 1 : 0;
-  }
+  const std::vector<char> open = open_names(p, *ctx);
   std::unordered_map<uint64_t, Context> seen;
   std::vector<std::vector<Group>> groups(p.size());
   for (uint32_t k = 0; k < p.size(); k++) {
@@ -492,6 +504,7 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
       if (g[d].begin < g[d].end && p[k][g[d].begin] == '[') continue;  // a map's count
       uint32_t a = g[d].parent;
       for (size_t up = 0; up < BRIEF_CONTEXT_DEPTH && a != NONE; up++, a = g[a].parent) {
+        if (g[a].end < g[d].end || g[d].end < g[d].begin) break;
         const size_t cost = (g[d].begin - g[a].begin) + (g[a].end - g[d].end);
         if (cost < BRIEF_MIN_NAMED) continue;
         const uint64_t key = (h.without(g[a].begin, g[d].begin, g[d].end, g[a].end) * 0x9E3779B97F4A7C15ull) ^
@@ -519,7 +532,7 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
     const Context& c = *order[o];
     const std::string pre = p[c.piece].substr(c.at, c.hole_at - c.at);
     const std::string post = p[c.piece].substr(c.hole_end, c.end - c.hole_end);
-    if (holds_hole(pre, 0, pre.size(), open) || holds_hole(post, 0, post.size(), open)) continue;
+    if (holds_hole(pre, 0, pre.size(), open, *ctx) || holds_hole(post, 0, post.size(), open, *ctx)) continue;
     tried++;
     struct Edit {
       uint32_t piece;
@@ -779,10 +792,16 @@ std::string replace_names(std::string_view t, With with) {
 // meets them (each definition uses only names defined after it).
 // The use NAME(X) of context k written back as its text with X for the hole;
 // false when its text does not hold the hole x itself.
-bool inline_context(std::vector<std::string>& p, size_t k) {
+bool inline_context(std::vector<std::string>& p, size_t k, const std::vector<char>& ctx) {
   const std::string& def = p[k + 1];
-  const size_t hole = def.find('x');
-  if (hole == std::string::npos || def.find('x', hole + 1) != std::string::npos) return false;
+  // The hole: the one byte outside the maps' chains that is x, and no name
+  // that brings a hole beside it.
+  const std::vector<char> open = open_names(p, ctx);
+  const size_t hole = hole_in(def, 0, def.size(), open, ctx);
+  if (hole == std::string::npos || def[hole] != 'x' ||
+      hole_in(def, hole + 1, def.size(), open, ctx) != std::string::npos) {
+    return false;
+  }
   const std::string use{NAME_MARK, char(0x80 + k), '('};
   for (size_t j = 0; j < p.size(); j++) {
     if (j == k + 1) continue;
@@ -875,7 +894,7 @@ void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ct
     for (size_t k = 0; k < names && !again; k++) {
       if (uses[k] != 1 || p[k + 1].empty() || kept[k]) continue;
       if (k < ctx.size() && ctx[k]) {
-        if (!inline_context(p, k)) {
+        if (!inline_context(p, k, ctx)) {
           kept[k] = 1;
           continue;
         }

@@ -170,6 +170,11 @@ TEST(BriefExpand, WritesNamesOut) {
       // a map in an application's argument.
       {"{b(omega^{x})}^{[2]}(1) where b = psi_{0}(x)", "psi_{0}(omega^{psi_{0}(omega^{1})})"},
       {"b({omega^{x}}^{[3]}(2)) where b = epsilon_{x}", "epsilon_{omega^{omega^{omega^{2}}}}"},
+      // A context holding a map whose chain is a name with a hole (the map
+      // uses that hole up), and a context's name as a map's whole chain.
+      {"c(0)+c(1) where c = psi_{0}({b}^{[2]}(x)), b = Omega_{x}",
+       "psi_{0}(Omega_{Omega_{0}})+psi_{0}(Omega_{Omega_{1}})"},
+      {"{c}^{[3]}(2) where c = Omega_{x}+1", "Omega_{Omega_{Omega_{2}+1}+1}+1"},
       // A name holding a hole brought in by another one, applied.
       {"c(0)+c(1) where c = omega^{b}, b = psi_{0}(x)", "omega^{psi_{0}(0)}+omega^{psi_{0}(1)}"},
   };
