@@ -912,7 +912,7 @@ void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ct
 }
 
 // maps: the main text's maps when no name was made yet.
-std::string spell_named(std::vector<std::string> p, std::string maps) {
+std::string spell_named(std::vector<std::string> p, std::string maps, bool contexts) {
   inline_single_uses(p);
   // Runs of steps as maps, then what repeats among the maps (a map's C, with
   // its hole) named as well.
@@ -924,7 +924,7 @@ std::string spell_named(std::vector<std::string> p, std::string maps) {
     }
   }
   std::vector<char> ctx(p.size() - 1, 0);
-  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p, &ctx)) {
+  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p, contexts ? &ctx : nullptr)) {
   }
   // A name defined as a context applied to the hole alone is that context.
   for (size_t k = 0; k + 1 < p.size(); k++) {
@@ -1387,7 +1387,13 @@ std::string markup_brief(std::string_view plain) {
   while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) named_more = true;
   // Names may have made runs of equal terms of what differed before.
   if (named_more) name_runs(&pieces);
-  std::string named = spell_named(std::move(pieces), maps);
+  std::string named = spell_named(pieces, maps, true);
+  // The contexts' rewriting checked: written out again, the same text, or the
+  // names without contexts.
+  if (named.size() < maps.size()) {
+    BriefExpansion e = brief_expand(named, plain.size(), UINT32_MAX);
+    if (!e.ok || e.text != plain) named = spell_named(std::move(pieces), maps, false);
+  }
   return named.size() < maps.size() ? named : maps;
 }
 
