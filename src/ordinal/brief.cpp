@@ -1377,6 +1377,14 @@ size_t brief_where_length(std::string_view t) {
 
 // ---- markup_brief --------------------------------------------------------------------
 
+namespace {
+// Whether the compact text writes out as exactly plain.
+bool writes_out_as(std::string_view compact, std::string_view plain) {
+  BriefExpansion e = brief_expand(compact, plain.size(), UINT32_MAX);
+  return e.ok && e.text == plain;
+}
+}  // namespace
+
 std::string markup_brief(std::string_view plain) {
   // A compact text, a hole function's or a text with names: as it is.
   if (brief_spelled(plain)) return std::string(plain);
@@ -1388,11 +1396,12 @@ std::string markup_brief(std::string_view plain) {
   // Names may have made runs of equal terms of what differed before.
   if (named_more) name_runs(&pieces);
   std::string named = spell_named(pieces, maps, true);
-  // The contexts' rewriting checked: written out again, the same text, or the
-  // names without contexts.
-  if (named.size() < maps.size()) {
-    BriefExpansion e = brief_expand(named, plain.size(), UINT32_MAX);
-    if (!e.ok || e.text != plain) named = spell_named(std::move(pieces), maps, false);
+  // Every named form is checked before it is kept: written out again, it is
+  // the same text, or the names without contexts are tried, and then the maps
+  // alone. A compact text that reads as another ordinal is never handed out.
+  if (named.size() < maps.size() && !writes_out_as(named, plain)) {
+    named = spell_named(std::move(pieces), maps, false);
+    if (named.size() < maps.size() && !writes_out_as(named, plain)) return maps;
   }
   return named.size() < maps.size() ? named : maps;
 }
