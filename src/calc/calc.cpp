@@ -54,7 +54,9 @@ const char* const CALC_USAGE =
     "omega^{b+6}.7 where b = omega^{7}.8+omega^{6} is omega^{omega^{7}.8+omega^{6}+7}+omega^{omega^{7}.8+omega^{6}+6}.7.\n"
     "A name is a lowercase letter other than x, alone, digits after it if need be (b, c, b2); a definition may\n"
     "use maps, a map's hole x, and the names defined after it; a name takes a coefficient (b.3) only where it\n"
-    "stands for one term without one. On a command line a definition ends at a space or a ',' outside brackets.\n"
+    "stands for one term without one. A name defined with the hole x is applied as NAME(X), its text with X in\n"
+    "place of x: psi_{0}(b(b(3))+b(2)) where b = Omega_{x} is psi_{0}(Omega_{Omega_{3}}+Omega_{2}), and\n"
+    "{b}^{[3]}(2) is b(b(b(2))). On a command line a definition ends at a space or a ',' outside brackets.\n"
     "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
     "single spaces.\n";
 

@@ -400,8 +400,184 @@ struct Candidate {
   Unit first;
 };
 
-// Names the unit that saves most among pieces; false when none saves a byte.
-bool name_one(std::vector<std::string>* pieces) {
+// A context: a group's content with one of its descendants' contents taken
+// out for the hole, used as NAME(X). Descendants looked at below a group.
+constexpr size_t BRIEF_CONTEXT_DEPTH = 12;
+
+// The bracket groups of a piece (marks skipped), the whole piece first.
+std::vector<Group> piece_groups(std::string_view t) {
+  std::vector<Group> g{Group{0, t.size()}};
+  std::vector<uint32_t> open{0};
+  for (size_t i = 0; i < t.size(); i++) {
+    char c = t[i];
+    if (c == NAME_MARK) {
+      i++;
+    } else if (c == '(' || c == '{') {
+      Group n;
+      n.begin = i + 1;
+      n.parent = open.back();
+      open.push_back(uint32_t(g.size()));
+      g.push_back(n);
+    } else if ((c == ')' || c == '}') && open.size() > 1) {
+      g[open.back()].end = i;
+      open.pop_back();
+    }
+  }
+  // Pieces are whole texts; one whose brackets do not pair gets no contexts.
+  if (open.size() != 1) g.resize(1);
+  return g;
+}
+
+struct Context {
+  size_t count = 0;
+  uint32_t piece = 0;
+  size_t at = 0, hole_at = 0, hole_end = 0, end = 0;  // pre [at, hole_at), post [hole_end, end)
+  size_t cost() const { return (hole_at - at) + (end - hole_end); }
+};
+
+// The byte closing the bracket opened at s[at] (marks skipped), or npos.
+size_t closing(std::string_view s, size_t at) {
+  int64_t depth = 0;
+  for (size_t i = at; i < s.size(); i++) {
+    if (s[i] == NAME_MARK) {
+      i++;
+    } else if (s[i] == '(' || s[i] == '{') {
+      depth++;
+    } else if ((s[i] == ')' || s[i] == '}') && --depth == 0) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The first byte of t[from, to) that is the hole x or a name that may bring
+// one (open[k], or a context's name not applied), the holes of maps' chains
+// counted too; npos when none is.
+size_t hole_in(std::string_view t, size_t from, size_t to, const std::vector<char>& open, const std::vector<char>& ctx) {
+  for (size_t i = from; i < to; i++) {
+    if (t[i] == 'x') return i;
+    if (t[i] == NAME_MARK && i + 1 < t.size()) {
+      const size_t k = size_t(uint8_t(t[i + 1]) - 0x80);
+      const bool applied = i + 2 < t.size() && t[i + 2] == '(';
+      if ((k < open.size() && open[k]) || (k < ctx.size() && ctx[k] && !applied)) return i;
+      i++;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool holds_hole(std::string_view t, size_t from, size_t to, const std::vector<char>& open, const std::vector<char>& ctx) {
+  return hole_in(t, from, to, open, ctx) != std::string_view::npos;
+}
+
+// Which names' texts may hold a hole where they are used: every name but the
+// contexts (filled by their argument, or used up as a map's chain) whose text
+// holds one; names use names on either side, so until nothing changes.
+std::vector<char> open_names(const std::vector<std::string>& p, const std::vector<char>& ctx) {
+  const size_t names = p.size() - 1;
+  std::vector<char> open(names, 0);
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t k = 0; k < names; k++) {
+      if (open[k] || (k < ctx.size() && ctx[k])) continue;
+      if (holds_hole(p[k + 1], 0, p[k + 1].size(), open, ctx)) open[k] = again = 1;
+    }
+  }
+  return open;
+}
+
+// Names the context whose copies cost most, when it saves more than the best
+// unit (saving_unit): the copies without overlaps, replaced NAME( ... ).
+bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int64_t saving_unit) {
+  std::vector<std::string>& p = *pieces;
+  const size_t id = p.size() - 1;
+  const size_t l = name_length(id);
+  const size_t overhead = (id == 0 ? BRIEF_WHERE_BYTES : BRIEF_DEFINE_BYTES) + l + 1;
+  const std::vector<char> open = open_names(p, *ctx);
+  std::unordered_map<uint64_t, Context> seen;
+  std::vector<std::vector<Group>> groups(p.size());
+  for (uint32_t k = 0; k < p.size(); k++) {
+    groups[k] = piece_groups(p[k]);
+    const std::vector<Group>& g = groups[k];
+    TextHash h(p[k]);
+    for (uint32_t d = 1; d < g.size(); d++) {
+      if (g[d].begin < g[d].end && p[k][g[d].begin] == '[') continue;  // a map's count
+      uint32_t a = g[d].parent;
+      for (size_t up = 0; up < BRIEF_CONTEXT_DEPTH && a != NONE; up++, a = g[a].parent) {
+        if (g[a].end < g[d].end || g[d].end < g[d].begin) break;
+        const size_t cost = (g[d].begin - g[a].begin) + (g[a].end - g[d].end);
+        if (cost < BRIEF_MIN_NAMED) continue;
+        const uint64_t key = (h.without(g[a].begin, g[d].begin, g[d].end, g[a].end) * 0x9E3779B97F4A7C15ull) ^
+                             (uint64_t(g[d].begin - g[a].begin) << 32) ^ cost ^ 0x5bd1e995ull;
+        Context& c = seen[key];
+        if (c.count++ == 0) c = Context{1, k, g[a].begin, g[d].begin, g[d].end, g[a].end};
+      }
+    }
+  }
+  auto saving = [&](size_t count, size_t cost) {
+    return int64_t(count * cost) - int64_t(count * (l + 2) + cost + overhead);
+  };
+  std::vector<const Context*> order;
+  for (const auto& [key, c] : seen) {
+    if (c.count >= 2 && saving(c.count, c.cost()) > saving_unit) order.push_back(&c);
+  }
+  std::sort(order.begin(), order.end(), [&](const Context* a, const Context* b) {
+    const int64_t sa = saving(a->count, a->cost()), sb = saving(b->count, b->cost());
+    if (sa != sb) return sa > sb;
+    return std::tie(a->piece, a->at, a->hole_at) < std::tie(b->piece, b->at, b->hole_at);
+  });
+  // The best few, checked byte for byte and without overlaps.
+  size_t tried = 0;
+  for (size_t o = 0; o < order.size() && tried < 8; o++) {
+    const Context& c = *order[o];
+    const std::string pre = p[c.piece].substr(c.at, c.hole_at - c.at);
+    const std::string post = p[c.piece].substr(c.hole_end, c.end - c.hole_end);
+    if (holds_hole(pre, 0, pre.size(), open, *ctx) || holds_hole(post, 0, post.size(), open, *ctx)) continue;
+    tried++;
+    struct Edit {
+      uint32_t piece;
+      size_t at, len;
+      bool opening;
+    };
+    std::vector<Edit> edits;
+    size_t copies = 0;
+    for (uint32_t k = 0; k < p.size(); k++) {
+      const std::vector<Group>& g = groups[k];
+      std::vector<char> used(p[k].size() + 1, 0);
+      for (uint32_t d = 1; d < g.size(); d++) {
+        uint32_t a = g[d].parent;
+        for (size_t up = 0; up < BRIEF_CONTEXT_DEPTH && a != NONE; up++, a = g[a].parent) {
+          if (g[d].begin - g[a].begin != pre.size() || g[a].end - g[d].end != post.size()) continue;
+          if (p[k].compare(g[a].begin, pre.size(), pre) != 0 || p[k].compare(g[d].end, post.size(), post) != 0) continue;
+          bool clash = false;
+          for (size_t i = g[a].begin; i < g[d].begin && !clash; i++) clash = used[i];
+          for (size_t i = g[d].end; i < g[a].end && !clash; i++) clash = used[i];
+          if (clash) continue;
+          for (size_t i = g[a].begin; i < g[d].begin; i++) used[i] = 1;
+          for (size_t i = g[d].end; i < g[a].end; i++) used[i] = 1;
+          edits.push_back(Edit{k, g[a].begin, pre.size(), true});
+          edits.push_back(Edit{k, g[d].end, post.size(), false});
+          copies++;
+        }
+      }
+    }
+    if (copies < 2 || saving(copies, pre.size() + post.size()) <= std::max<int64_t>(saving_unit, 0)) continue;
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) {
+      return std::tie(a.piece, a.at) > std::tie(b.piece, b.at);
+    });
+    const std::string use{NAME_MARK, char(0x80 + id), '('};
+    for (const Edit& e : edits) p[e.piece].replace(e.at, e.len, e.opening ? use : ")");
+    p.push_back(pre + "x" + post);
+    ctx->resize(p.size() - 1, 0);
+    (*ctx)[id] = 1;
+    return true;
+  }
+  return false;
+}
+
+// Names the unit that saves most among pieces (or, with ctx, the context
+// when it saves more); false when none saves a byte.
+bool name_one(std::vector<std::string>* pieces, std::vector<char>* ctx = nullptr) {
   std::vector<std::string>& p = *pieces;
   const size_t id = p.size() - 1;
   const size_t l = name_length(id);
@@ -432,6 +608,10 @@ bool name_one(std::vector<std::string>* pieces) {
       best = &c;
     }
   }
+  if (ctx) {
+    ctx->resize(id, 0);
+    if (name_context(pieces, ctx, best ? saving(*best) : 0)) return true;
+  }
   if (!best) return false;
   const Unit u = best->first;
   const std::string text = p[u.piece].substr(u.at, u.len);
@@ -460,6 +640,7 @@ bool name_one(std::vector<std::string>* pieces) {
     for (size_t j = at[k].size(); j-- > 0;) p[k].replace(at[k][j], u.len, mark);
   }
   p.push_back(text);
+  if (ctx) ctx->resize(p.size() - 1, 0);
   return true;
 }
 
@@ -609,8 +790,101 @@ std::string replace_names(std::string_view t, With with) {
 // The named form: definitions used once written back in place, every piece's
 // runs of steps written as maps, the names spelled in the order a reader
 // meets them (each definition uses only names defined after it).
-void inline_single_uses(std::vector<std::string>& p) {
+// The use NAME(X) of context k written back as its text with X for the hole;
+// false when its text does not hold the hole x itself.
+bool inline_context(std::vector<std::string>& p, size_t k, const std::vector<char>& ctx) {
+  const std::string& def = p[k + 1];
+  // The hole: the one byte outside the maps' chains that is x, and no name
+  // that brings a hole beside it.
+  const std::vector<char> open = open_names(p, ctx);
+  const size_t hole = hole_in(def, 0, def.size(), open, ctx);
+  if (hole == std::string::npos || def[hole] != 'x' ||
+      hole_in(def, hole + 1, def.size(), open, ctx) != std::string::npos) {
+    return false;
+  }
+  const std::string use{NAME_MARK, char(0x80 + k), '('};
+  for (size_t j = 0; j < p.size(); j++) {
+    if (j == k + 1) continue;
+    std::string& s = p[j];
+    for (size_t at = s.find(use); at != std::string::npos; at = s.find(use, at + 1)) {
+      size_t i = at + 3;
+      int64_t depth = 1;
+      for (; i < s.size(); i++) {
+        if (s[i] == NAME_MARK) {
+          i++;
+        } else if (s[i] == '(' || s[i] == '{') {
+          depth++;
+        } else if ((s[i] == ')' || s[i] == '}') && --depth == 0) {
+          break;
+        }
+      }
+      const std::string text = def.substr(0, hole) + s.substr(at + 3, i - at - 3) + def.substr(hole + 1);
+      s.replace(at, i + 1 - at, text);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Contexts applied in a row written as maps: the map {M(x)}^{[k]} as
+// {M}^{[k]}, a map's start M(M(...X...)) taken into its count, and
+// M(M(...M(X)...)) as {M}^{[k]}(X) where that is shorter.
+void fold_applications(std::string& s, const std::vector<char>& ctx) {
+  auto is_ctx = [&](size_t i) {
+    if (i + 2 >= s.size() || s[i] != NAME_MARK || s[i + 2] == NAME_MARK) return false;
+    const size_t k = size_t(uint8_t(s[i + 1]) - 0x80);
+    return k < ctx.size() && ctx[k];
+  };
+  // Copies of the application at `at` nested one right inside the other,
+  // their last ')' at end, end - 1, ...
+  auto copies = [&](size_t at, const std::string& mark, size_t end) {
+    size_t k = 0;
+    while (at + 2 < s.size() && s.compare(at, 2, mark) == 0 && s[at + 2] == '(' && closing(s, at + 2) == end - k) {
+      at += 3;
+      k++;
+    }
+    return k;
+  };
+  for (size_t i = 0; i + 2 < s.size(); i++) {
+    if (s[i] == NAME_MARK) {
+      i++;
+      continue;
+    }
+    if (s[i] == '{' && !(i > 0 && (s[i - 1] == '^' || s[i - 1] == '_')) && is_ctx(i + 1)) {
+      const std::string mark = s.substr(i + 1, 2);
+      if (s.compare(i + 3, 4, "(x)}") == 0) s.erase(i + 3, 3);
+      if (s.compare(i + 3, 4, "}^{[") != 0) continue;
+      const size_t count_at = i + 7, count_end = s.find(']', count_at);
+      if (count_end == std::string::npos || s.compare(count_end, 3, "]}(") != 0) continue;
+      const size_t start = count_end + 3, start_end = closing(s, count_end + 2);
+      if (start_end == std::string::npos) continue;
+      const size_t taken = copies(start, mark, start_end - 1);
+      if (taken == 0) continue;
+      const uint64_t k = std::stoull(s.substr(count_at, count_end - count_at)) + taken;
+      s.erase(start_end - taken, taken);
+      s.erase(start, 3 * taken);
+      s.replace(count_at, count_end - count_at, std::to_string(k));
+      continue;
+    }
+    if (is_ctx(i) && s[i + 2] == '(') {
+      const std::string mark = s.substr(i, 2);
+      const size_t end = closing(s, i + 2);
+      if (end == std::string::npos) continue;
+      const size_t k = copies(i, mark, end);
+      const size_t name = name_length(size_t(uint8_t(s[i + 1]) - 0x80));
+      if (k < 2 || k * (name + 2) <= name + 9 + digits(k)) continue;
+      // The last copy's ')' stays as the map's.
+      s.erase(end - k + 2, k - 1);
+      const std::string head = "{" + mark + "}^{[" + std::to_string(k) + "]}(";
+      s.replace(i, 3 * k, head);
+      i += head.size() - 1;
+    }
+  }
+}
+
+void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ctx = {}) {
   const size_t names = p.size() - 1;
+  std::vector<char> kept(names, 0);  // contexts used once that cannot be written back
   for (bool again = true; again;) {
     again = false;
     std::vector<size_t> uses(names, 0);
@@ -618,10 +892,17 @@ void inline_single_uses(std::vector<std::string>& p) {
       for (size_t k : names_in(s)) uses[k]++;
     }
     for (size_t k = 0; k < names && !again; k++) {
-      if (uses[k] != 1 || p[k + 1].empty()) continue;
-      for (std::string& s : p) {
-        if (!names_in(s).empty()) {
-          s = replace_names(s, [&](size_t j) { return j == k ? p[k + 1] : std::string{NAME_MARK, char(0x80 + j)}; });
+      if (uses[k] != 1 || p[k + 1].empty() || kept[k]) continue;
+      if (k < ctx.size() && ctx[k]) {
+        if (!inline_context(p, k, ctx)) {
+          kept[k] = 1;
+          continue;
+        }
+      } else {
+        for (std::string& s : p) {
+          if (!names_in(s).empty()) {
+            s = replace_names(s, [&](size_t j) { return j == k ? p[k + 1] : std::string{NAME_MARK, char(0x80 + j)}; });
+          }
         }
       }
       p[k + 1].clear();
@@ -631,7 +912,7 @@ void inline_single_uses(std::vector<std::string>& p) {
 }
 
 // maps: the main text's maps when no name was made yet.
-std::string spell_named(std::vector<std::string> p, std::string maps) {
+std::string spell_named(std::vector<std::string> p, std::string maps, bool contexts) {
   inline_single_uses(p);
   // Runs of steps as maps, then what repeats among the maps (a map's C, with
   // its hole) named as well.
@@ -642,9 +923,22 @@ std::string spell_named(std::vector<std::string> p, std::string maps) {
       p[k] = maps_only(p[k]);
     }
   }
-  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p)) {
+  std::vector<char> ctx(p.size() - 1, 0);
+  while (p.size() <= BRIEF_MAX_NAMES && name_one(&p, contexts ? &ctx : nullptr)) {
   }
-  inline_single_uses(p);
+  // A name defined as a context applied to the hole alone is that context.
+  for (size_t k = 0; k + 1 < p.size(); k++) {
+    const std::string& d = p[k + 1];
+    if (d.size() != 5 || d[0] != NAME_MARK || d.compare(2, 3, "(x)") != 0) continue;
+    const size_t to = size_t(uint8_t(d[1]) - 0x80);
+    if (to >= ctx.size() || !ctx[to]) continue;
+    for (std::string& t : p) {
+      t = replace_names(t, [&](size_t j) { return std::string{NAME_MARK, char(0x80 + (j == k ? to : j))}; });
+    }
+    p[k + 1].clear();
+  }
+  for (std::string& s : p) fold_applications(s, ctx);
+  inline_single_uses(p, ctx);
   const size_t names = p.size() - 1;
   // Depth first from the main text: a definition before the ones it uses.
   std::vector<size_t> order, state(names, 0);
@@ -927,6 +1221,36 @@ bool read_part(Reader& r, size_t* pos, char closer, Part* out) {
       size_t len = name_end(s, i) - i;
       const Definition* d = use_name(r, i, len);
       if (!d) return false;
+      if (i + len < s.size() && s[i + len] == '(') {
+        // NAME(X): the name's text with X in place of its hole.
+        if (!d->part.hole) {
+          return r.fail(i + len, std::string(s.substr(i, len)) + " has no hole x to put the text in parentheses "
+                                                                 "in: NAME(X) stands for a name defined with x");
+        }
+        size_t j = i + len + 1;
+        Part x;
+        if (!read_part(r, &j, ')', &x)) return false;
+        if (j + 1 < s.size() && s[j + 1] == '.' && !one_term(r.all.substr(d->from, d->to - d->from))) {
+          return r.fail(j + 1, "a coefficient after NAME(X) whose text is more than one term would multiply only "
+                               "its last part: write the coefficient inside");
+        }
+        if (x.hole) {
+          const uint32_t pre = r.new_doc(), post = r.new_doc();
+          r.repeat(pre, d->part.pre, 1);
+          r.repeat(pre, x.pre, 1);
+          r.repeat(post, x.post, 1);
+          r.repeat(post, d->part.post, 1);
+          if (!hole_here(x.hole_at, pre, post, true)) return false;
+        } else {
+          r.repeat(cur, d->part.pre, 1);
+          r.repeat(cur, x.text, 1);
+          r.repeat(cur, d->part.post, 1);
+        }
+        if (r.length(cur) + (out->hole ? r.length(out->pre) : 0) > r.limit) return r.fail(i, too_long(r.limit));
+        i = j + 1;
+        lit = i;
+        continue;
+      }
       if (d->part.hole) {
         if (!hole_here(d->part.hole_at, d->part.pre, d->part.post, d->part.hole_nested)) return false;
       } else {
@@ -1053,6 +1377,14 @@ size_t brief_where_length(std::string_view t) {
 
 // ---- markup_brief --------------------------------------------------------------------
 
+namespace {
+// Whether the compact text writes out as exactly plain.
+bool writes_out_as(std::string_view compact, std::string_view plain) {
+  BriefExpansion e = brief_expand(compact, plain.size(), UINT32_MAX);
+  return e.ok && e.text == plain;
+}
+}  // namespace
+
 std::string markup_brief(std::string_view plain) {
   // A compact text, a hole function's or a text with names: as it is.
   if (brief_spelled(plain)) return std::string(plain);
@@ -1063,7 +1395,14 @@ std::string markup_brief(std::string_view plain) {
   while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) named_more = true;
   // Names may have made runs of equal terms of what differed before.
   if (named_more) name_runs(&pieces);
-  std::string named = spell_named(std::move(pieces), maps);
+  std::string named = spell_named(pieces, maps, true);
+  // Every named form is checked before it is kept: written out again, it is
+  // the same text, or the names without contexts are tried, and then the maps
+  // alone. A compact text that reads as another ordinal is never handed out.
+  if (named.size() < maps.size() && !writes_out_as(named, plain)) {
+    named = spell_named(std::move(pieces), maps, false);
+    if (named.size() < maps.size() && !writes_out_as(named, plain)) return maps;
+  }
   return named.size() < maps.size() ? named : maps;
 }
 

@@ -21,6 +21,10 @@
 // ends at a ',' outside brackets; spaces around where, '=' and ',' are free.
 // A name right after '^' or '_', or before a coefficient where it stands for
 // more than one term or a term with a coefficient, is refused.
+//     apply := name '(' X ')'
+// A name whose definition holds the hole x (a context), applied to X: its
+// text with X in place of x. X may hold maps and the hole of an enclosing
+// map; a map's chain may be a context's name alone ({b}^{[3]}(2)).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -42,6 +42,11 @@ TEST(CalcParseBrief, MapsReadAsTheirFullTexts) {
       {"psi_{0}({Omega_{2}+psi_{1}(x)}^{[3]}(1))", "psi_{0}(" + nest("Omega_{2}+psi_{1}(", "1", ")", 3) + ")"},
       {"{\xCF\x88_{0}(\xCE\xA9_{\xCE\xA9_{x}})}^{[2]}(2)", "psi_{0}(Omega_{Omega_{psi_{0}(Omega_{Omega_{2}})}})"},
       {"omega^{{omega^{x}}^{[2]}(2)}+1", "omega^{omega^{omega^{2}}}+1"},
+      // A name defined with the hole, applied as NAME(X), in a map's chain
+      // too, and applied inside another's definition.
+      {"psi_{0}(b(b(Omega_{2}))) where b = Omega_{x}", "psi_{0}(Omega_{Omega_{Omega_{2}}})"},
+      {"{b(Omega_{x})}^{[2]}(2) where b = psi_{0}(x)", nest("psi_{0}(Omega_{", "2", "})", 2)},
+      {"psi_{0}(c(2)) where c = b(Omega_{x}), b = Omega_{x}", "psi_{0}(Omega_{Omega_{2}})"},
   };
   for (const auto& c : cases) {
     CalcParse a = parse(c.compact), b = parse(c.full);
@@ -95,6 +100,9 @@ TEST(CalcParseBrief, RefusalsNameAColumnOfTheCompactText) {
       {"omega^{b}", 8, "b is not defined"},
       {"omega^{b} where b = 1, c = 2", 24, "never used"},
       {"b+b where b = c+c, c = {x}^{[2]}(Omega_{2})", 25, "inside braces or parentheses"},
+      {"psi_{0}(b(omega)) where b = Omega.2", 10, "has no hole"},
+      {"psi_{0}(b(1).2) where b = Omega_{x}+1", 13, "coefficient"},
+      {"psi_{0}(b(Omega)) where b = psi_{0}(x)", 1, "not in normal form"},
   };
   for (const auto& c : cases) {
     CalcParse p = parse(c.text);

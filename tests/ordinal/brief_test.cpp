@@ -122,6 +122,15 @@ TEST(MarkupBrief, NamedSubTexts) {
        "b+b+c+d where b = c+c, c = d+d, d = omega"},
       // Too short to name: as before.
       {"omega^{omega^{2}+1}+omega^{omega^{2}}", "omega^{omega^{2}+1}+omega^{omega^{2}}"},
+      // A repeated context (a bracket's text with a hole, what fills it
+      // differing) is named with the hole x and applied.
+      {"psi_{0}(Omega_{psi_{1}(epsilon_{3}+1)}+Omega_{psi_{1}(epsilon_{5}+1)}+Omega_{psi_{1}(epsilon_{7}+1)})",
+       "psi_{0}(Omega_{b(3)}+Omega_{b(5)}+Omega_{b(7)}) where b = psi_{1}(epsilon_{x}+1)"},
+      // Contexts inside contexts: the outer one is written with the inner's name.
+      {"psi_{0}(psi_{2}(Omega_{psi_{13}(epsilon_{3})}+1)+psi_{2}(Omega_{psi_{13}(epsilon_{2})}+1)+psi_{2}(Omega_{psi_{"
+       "13}(epsilon_{1})}+1))+psi_{13}(epsilon_{5})+psi_{13}(epsilon_{4})",
+       "psi_{0}(psi_{2}(b(3))+psi_{2}(b(2))+psi_{2}(b(1)))+psi_{13}(c(5))+psi_{13}(c(4)) where b = Omega_{psi_{13}(c(x))}+1, "
+       "c = epsilon_{x}"},
       // Maps inside a definition, where naming is shorter than the maps alone.
       {"omega^{" + nest("Omega_{", "2", "}", 9) + "+1}+omega^{" + nest("Omega_{", "2", "}", 9) + "}",
        "omega^{b+1}+omega^{b} where b = {Omega_{x}}^{[9]}(2)"},
@@ -152,6 +161,22 @@ TEST(BriefExpand, WritesNamesOut) {
       {"omega^{b.2} where b = psi_{1}(Omega_{2})", "omega^{psi_{1}(Omega_{2}).2}"},
       // Commas inside brackets belong to the text.
       {"b where b = psi_{0}(1)", "psi_{0}(1)"},
+      // A name defined with the hole x, applied: NAME(X) is its text with X
+      // in place of x; applications nest, and a context may use another.
+      {"b(b(omega))+b(1) where b = psi_{0}(Omega_{x})", "psi_{0}(Omega_{psi_{0}(Omega_{omega})})+psi_{0}(Omega_{1})"},
+      {"c(2)+c(c(0)) where c = b(Omega_{x}), b = psi_{1}(x)",
+       "psi_{1}(Omega_{2})+psi_{1}(Omega_{psi_{1}(Omega_{0})})"},
+      // An application in a map's chain, the map's hole in its argument, and
+      // a map in an application's argument.
+      {"{b(omega^{x})}^{[2]}(1) where b = psi_{0}(x)", "psi_{0}(omega^{psi_{0}(omega^{1})})"},
+      {"b({omega^{x}}^{[3]}(2)) where b = epsilon_{x}", "epsilon_{omega^{omega^{omega^{2}}}}"},
+      // A context holding a map whose chain is a name with a hole (the map
+      // uses that hole up), and a context's name as a map's whole chain.
+      {"c(0)+c(1) where c = psi_{0}({b}^{[2]}(x)), b = Omega_{x}",
+       "psi_{0}(Omega_{Omega_{0}})+psi_{0}(Omega_{Omega_{1}})"},
+      {"{c}^{[3]}(2) where c = Omega_{x}+1", "Omega_{Omega_{Omega_{2}+1}+1}+1"},
+      // A name holding a hole brought in by another one, applied.
+      {"c(0)+c(1) where c = omega^{b}, b = psi_{0}(x)", "omega^{psi_{0}(0)}+omega^{psi_{0}(1)}"},
   };
   for (const auto& c : cases) EXPECT_EQ(expand(c.compact), c.full) << c.compact;
 }
@@ -178,6 +203,13 @@ TEST(BriefExpand, BrokenDefinitionsNameTheirByte) {
       {"omega^{b.2} where b = omega.3", 8, "coefficient"},
       {"omega^{b} where b = omega^{x}", 27, "only as the hole"},
       {"omega^{b} where b = omega^{[2]}", 27, "around a map's count"},
+      // Applications: only a name with a hole takes an argument, once filled
+      // it holds none, and a coefficient stands inside a sum's argument.
+      {"b(1)+b(2) where b = omega.2", 1, "has no hole"},
+      {"b(x)+1 where b = omega^{x}", 2, "only as the hole"},
+      {"b(omega)+b(x+x) where b = psi_{0}(x)", 13, "once"},
+      {"b(1).2 where b = omega^{x}+1", 4, "coefficient"},
+      {"omega^{b(1)} where b = c(x), c = b(x)", 33, "defined after it"},
   };
   for (const auto& c : cases) {
     BriefExpansion e = brief_expand(c.compact, 1u << 20, 100000);
