@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "plot/focus.h"
 #include "plot/labels.h"
+#include "plot/segment.h"
 #include "plot/strip.h"
 #include "text/draw.h"
 #include "text/font.h"
@@ -133,6 +134,7 @@ static void draw_centre_line() {
 }
 
 void app_frame(AppState* app, double dt) {
+  segment_frame_begin();
   const int32_t W = window_width, H = window_height;
   Segment& view = app->view;
   view.left = 0.0f;
