@@ -163,12 +163,12 @@ constexpr double SPREAD_BUDGET_MS = 4.0;
 // Label texts newly in view (their whole text and compact form built and
 // marked up) take at most about this long a frame; the rest are left out
 // and made in the next frames, which meet them first again.
-constexpr double LABEL_TEXT_BUDGET_MS = 2.0;
+constexpr double LABEL_TEXT_BUDGET_MS = 1.5;
 // Neither starts once the frame's own work has taken this long since the
 // frame loop began it (segment_frame_begin): what cannot wait (kept
 // expansions grown, the focus run, the texts and their drawing) has the rest
 // of the frame.
-constexpr double FRAME_SHARE_MS = 8.0;
+constexpr double FRAME_SHARE_MS = 6.0;
 double spread_spent_ms = 0;  // first expansions of this frame so far
 double label_spent_ms = 0;   // label texts newly made this frame so far
 bool spread_now = false;     // the running plotline may leave expansions for later
