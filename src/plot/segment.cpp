@@ -385,6 +385,7 @@ void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
 
 int32_t segment_cache_enabled = 0;
 int32_t segment_spread_enabled = 0;
+int32_t segment_view_moving = 0;
 uint64_t segment_deferred_count = 0;
 int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
@@ -448,11 +449,11 @@ char* memo_markup(LeafMemo* m, Lower& lower, bool* kept) {
 Ord lower_of(void* ctx) { return static_cast<Lower*>(ctx)->get(); }
 
 // The kept texts of entry e, fitted to place. A label run that may leave
-// work for later makes the texts of an ordinal newly in view only while the
-// frame's share for them lasts; past it the label is left out this frame
+// work for later makes the texts of an ordinal newly in view, while the view
+// moves, only while the frame's share for them lasts; past it the label is left out this frame
 // (null, nothing chosen) and counted in segment_deferred_count.
 char* entry_display(FitEntry* e, Lower& lower, const uint32_t* row, const FitPlace& place, FitInfo* info) {
-  if (!spread_now || e->made) return fit_text(e, lower_of, &lower, row, place, info);
+  if (!spread_now || e->made || !(segment_view_moving || spread_held)) return fit_text(e, lower_of, &lower, row, place, info);
   if (spread_held || label_spent_ms >= LABEL_TEXT_BUDGET_MS || frame_share_spent()) {
     segment_deferred_count++;
     if (info) *info = FitInfo{};

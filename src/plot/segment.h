@@ -69,9 +69,10 @@ extern int32_t segment_cache_enabled;
 // first expansions over frames: once a frame's first expansions have taken
 // their share of it, or the frame's own work its share of the frame (from
 // segment_frame_begin on), the intervals still to be expanded are drawn as
-// leaves and expanded in the next frames. The label run's texts of ordinals
-// newly in view are spread so too: past their share a label is left out of
-// the frame and made in the next. A view that stays is whole within a few
+// leaves and expanded in the next frames. While the view moves
+// (segment_view_moving), the label run's texts of ordinals newly in view are
+// spread so too: past their share a label is left out of the frame and made
+// in the next; a view that stays makes them all. A view that stays is whole within a few
 // frames, and the first frame after a clear and the focus run are always
 // whole. segment_deferred_count counts the intervals and label texts left so.
 extern int32_t segment_spread_enabled;
@@ -80,6 +81,8 @@ extern uint64_t segment_deferred_count;
 // first thing in a frame, and the frame's sweep stops it. Without it only the
 // expansions' and the label texts' own shares count.
 void segment_frame_begin();
+// Set by the frame loop: the frame's view is not the last frame's.
+extern int32_t segment_view_moving;
 // While held, a spreading plotline leaves every first expansion and label
 // text for later, as if the frame's share were spent: a run outside the
 // frame (the benchmarks' rerun of a frame's plot) does none of the next
