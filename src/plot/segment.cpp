@@ -164,10 +164,10 @@ constexpr double SPREAD_BUDGET_MS = 4.0;
 // marked up) take at most about this long a frame; the rest are left out
 // and made in the next frames, which meet them first again.
 constexpr double LABEL_TEXT_BUDGET_MS = 1.5;
-// Neither starts once the frame's own work has taken this long since the
-// frame loop began it (segment_frame_begin): what cannot wait (kept
-// expansions grown, the focus run, the texts and their drawing) has the rest
-// of the frame.
+// While the view moves, neither starts once the frame's own work has taken
+// this long since the frame loop began it (segment_frame_begin): what cannot
+// wait (kept expansions grown, the focus run, the texts and their drawing)
+// has the rest of the frame.
 constexpr double FRAME_SHARE_MS = 6.0;
 double spread_spent_ms = 0;  // first expansions of this frame so far
 double label_spent_ms = 0;   // label texts newly made this frame so far
@@ -179,8 +179,13 @@ std::chrono::steady_clock::time_point frame_start;
 double since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
-// Whether the frame's own work has used its share for what can wait.
-bool frame_share_spent() { return frame_clock && since(frame_start) >= FRAME_SHARE_MS; }
+// Whether a moving view's frame has used its share for what can wait, past
+// `done` of it made already (the first of each frame is made however late:
+// a slow engine whose frames pass the share by themselves still gets on). A
+// view that stays has the expansions' and label texts' own shares only.
+bool frame_share_spent(double done) {
+  return done > 0 && segment_view_moving && frame_clock && since(frame_start) >= FRAME_SHARE_MS;
+}
 
 CacheNode* cache_root = nullptr;
 Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
@@ -454,7 +459,7 @@ Ord lower_of(void* ctx) { return static_cast<Lower*>(ctx)->get(); }
 // (null, nothing chosen) and counted in segment_deferred_count.
 char* entry_display(FitEntry* e, Lower& lower, const uint32_t* row, const FitPlace& place, FitInfo* info) {
   if (!spread_now || e->made || !(segment_view_moving || spread_held)) return fit_text(e, lower_of, &lower, row, place, info);
-  if (spread_held || label_spent_ms >= LABEL_TEXT_BUDGET_MS || frame_share_spent()) {
+  if (spread_held || label_spent_ms >= LABEL_TEXT_BUDGET_MS || frame_share_spent(label_spent_ms)) {
     segment_deferred_count++;
     if (info) *info = FitInfo{};
     return nullptr;
@@ -680,7 +685,7 @@ bool open_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNo
   // A frame that has spent its time on first expansions leaves the rest for
   // the next: the interval is a leaf until then.
   const bool first_expansion = node && node->seq.length == 0;
-  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= SPREAD_BUDGET_MS || frame_share_spent())) {
+  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= SPREAD_BUDGET_MS || frame_share_spent(spread_spent_ms))) {
     segment_deferred_count++;
     leaf(callback, seg, memo);
     segment_depth--;

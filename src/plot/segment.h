@@ -67,9 +67,10 @@ extern uint64_t segment_retry_count;
 extern int32_t segment_cache_enabled;
 // While set (the viewer sets it), a plotline with the cache spreads a burst of
 // first expansions over frames: once a frame's first expansions have taken
-// their share of it, or the frame's own work its share of the frame (from
-// segment_frame_begin on), the intervals still to be expanded are drawn as
-// leaves and expanded in the next frames. While the view moves
+// their share of it, or, while the view moves, the frame's own work its share
+// of the frame (from segment_frame_begin on; one first expansion a frame is
+// made however late), the intervals still to be expanded are drawn as leaves
+// and expanded in the next frames. While the view moves
 // (segment_view_moving), the label run's texts of ordinals newly in view are
 // spread so too: past their share a label is left out of the frame and made
 // in the next; a view that stays makes them all. A view that stays is whole within a few
