@@ -160,6 +160,9 @@ struct CacheNode {
 // (band and label runs together); intervals met after that are drawn as
 // leaves and expanded in the next frames, which meet them first again.
 constexpr double SPREAD_BUDGET_MS = 4.0;
+// A view that stays has no motion to keep smooth: its frames make up for
+// what a moving view's frames left, with twice the share.
+constexpr double STEADY_SPREAD_BUDGET_MS = 8.0;
 // Label texts newly in view (their whole text and compact form built and
 // marked up) take at most about this long a frame; the rest are left out
 // and made in the next frames, which meet them first again.
@@ -685,7 +688,8 @@ bool open_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNo
   // A frame that has spent its time on first expansions leaves the rest for
   // the next: the interval is a leaf until then.
   const bool first_expansion = node && node->seq.length == 0;
-  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= SPREAD_BUDGET_MS || frame_share_spent(spread_spent_ms))) {
+  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= (segment_view_moving ? SPREAD_BUDGET_MS : STEADY_SPREAD_BUDGET_MS) ||
+                                        frame_share_spent(spread_spent_ms))) {
     segment_deferred_count++;
     leaf(callback, seg, memo);
     segment_depth--;

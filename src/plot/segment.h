@@ -67,7 +67,7 @@ extern uint64_t segment_retry_count;
 extern int32_t segment_cache_enabled;
 // While set (the viewer sets it), a plotline with the cache spreads a burst of
 // first expansions over frames: once a frame's first expansions have taken
-// their share of it, or, while the view moves, the frame's own work its share
+// their share of it (twice as much while the view stays), or, while the view moves, the frame's own work its share
 // of the frame (from segment_frame_begin on; one first expansion a frame is
 // made however late), the intervals still to be expanded are drawn as leaves
 // and expanded in the next frames. While the view moves
