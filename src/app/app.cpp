@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "plot/focus.h"
 #include "plot/labels.h"
+#include "plot/segment.h"
 #include "plot/strip.h"
 #include "text/draw.h"
 #include "text/font.h"
@@ -41,6 +42,44 @@ double app_clock() {
 }
 
 static void draw_centre_line();
+
+namespace {
+// The ends of the view the last frame drew: a frame whose view differs moves.
+LongReal drawn_left{}, drawn_right{};
+bool drawn_any = false;
+
+bool same_point(LongReal a, LongReal b) { return !LongReal_lt(a, b) && !LongReal_lt(b, a); }
+
+LongReal copy_point(LongReal a) {
+  LongReal zero = LongReal_fromdouble(0.0);
+  LongReal r = LongReal_lincomb(a, zero, 1.0, 0.0);
+  LongReal_free(zero);
+  return r;
+}
+
+void forget_drawn_view() {
+  LongReal_free(drawn_left);
+  LongReal_free(drawn_right);
+  drawn_left = drawn_right = LongReal{};
+  drawn_any = false;
+}
+
+// Whether the view moved since the last frame, which it then becomes. The
+// copies are kept on the heap, never in the frame's arena.
+bool view_moves(const AppState* app) {
+  const bool moves = !drawn_any || !same_point(app->left_x, drawn_left) || !same_point(app->right_x, drawn_right);
+  if (moves) {
+    MemStack* arena = current_memstack;
+    current_memstack = nullptr;
+    forget_drawn_view();
+    drawn_left = copy_point(app->left_x);
+    drawn_right = copy_point(app->right_x);
+    drawn_any = true;
+    current_memstack = arena;
+  }
+  return moves;
+}
+}  // namespace
 
 // The labels are gathered first and drawn after the read-out, which they
 // stay clear of, as of the frame rate (the arena read-out comes in between).
@@ -133,6 +172,7 @@ static void draw_centre_line() {
 }
 
 void app_frame(AppState* app, double dt) {
+  segment_frame_begin();
   const int32_t W = window_width, H = window_height;
   Segment& view = app->view;
   view.left = 0.0f;
@@ -161,6 +201,7 @@ void app_frame(AppState* app, double dt) {
 
   view.lo = app->left_x;
   view.hi = app->right_x;
+  segment_view_moving = view_moves(app);
   resetcolumns(view);
   view.minwidth = 1.0f;
   plotline(bandleaf, view);
@@ -196,6 +237,8 @@ void app_clear_frame() {
 
 void app_finish(AppState* app) {
   current_memstack = nullptr;
+  forget_drawn_view();
+  segment_view_moving = 0;
   travel_finish();
   segment_cache_clear();
   segment_spread_enabled = 0;

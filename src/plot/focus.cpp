@@ -153,7 +153,11 @@ void drawfocus(float cx, Segment view) {
     const FitPlace place = focus_readout_place(cx, W, H, rows_top);
     bool kept = false;
     FitInfo info;
-    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, place, &kept, &info);
+    // The whole text or its compact form: a cut of it would be replaced by
+    // the one that differs from the neighbours, so none is searched for here.
+    FitPlace whole_place = place;
+    whole_place.whole_only = true;
+    char* text = segment_memo_display(shown.memo, shown.ord, row.flag, whole_place, &kept, &info);
     const char* drawn = text;
     char* differing = nullptr;
     focus_readout_source = info.source;

@@ -160,25 +160,74 @@ struct CacheNode {
 // (band and label runs together); intervals met after that are drawn as
 // leaves and expanded in the next frames, which meet them first again.
 constexpr double SPREAD_BUDGET_MS = 4.0;
+// A view that stays has no motion to keep smooth: its frames make up for
+// what a moving view's frames left, with twice the share.
+constexpr double STEADY_SPREAD_BUDGET_MS = 8.0;
+// Label texts newly in view (their whole text and compact form built and
+// marked up) take at most about this long a frame; the rest are left out
+// and made in the next frames, which meet them first again.
+constexpr double LABEL_TEXT_BUDGET_MS = 1.5;
+// While the view moves, neither starts once the frame's own work has taken
+// this long since the frame loop began it (segment_frame_begin): what cannot
+// wait (kept expansions grown, the focus run, the texts and their drawing)
+// has the rest of the frame.
+constexpr double FRAME_SHARE_MS = 6.0;
 double spread_spent_ms = 0;  // first expansions of this frame so far
+double label_spent_ms = 0;   // label texts newly made this frame so far
 bool spread_now = false;     // the running plotline may leave expansions for later
 bool spread_held = false;    // segment_spread_hold
+bool frame_clock = false;    // segment_frame_begin was called since the last sweep
+std::chrono::steady_clock::time_point frame_start;
+
+double since(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+// Whether a moving view's frame has used its share for what can wait, past
+// `done` of it made already (the first of each frame is made however late:
+// a slow engine whose frames pass the share by themselves still gets on). A
+// view that stays has the expansions' and label texts' own shares only.
+bool frame_share_spent(double done) {
+  return done > 0 && segment_view_moving && frame_clock && since(frame_start) >= FRAME_SHARE_MS;
+}
 
 CacheNode* cache_root = nullptr;
 Ord cache_top;  // psi_0(I) the root's sequence shares arrays with
 LeafMemo zero_memo, top_memo;  // the lower ends 0 and psi_0(I) of the whole line
 uint64_t cache_generation = 1;
+// The cache was made since the last sweep: every run of that frame (the
+// label run too, not only the band run that made it) is whole.
+bool cache_fresh = false;
 
-// The cache's tree is as deep as the view: both walks below keep their nodes
+// The cache's tree is as deep as the view: the walks below keep their nodes
 // to visit in heap memory, not on the native stack.
-// (node, children already queued); reused: node_free does not call itself.
+// Nodes to free, (node, children already queued), children above their
+// node: a node goes after its children. The nodes that a sweep drops are
+// freed within a share of each frame's time, the rest in the next frames
+// (a zoom drops thousands of nodes a frame); nothing else holds them.
 std::vector<std::pair<CacheNode*, bool>> free_todo;
+// Time a sweep spends freeing dropped nodes, and the most nodes left to free
+// for later (beyond them the sweep frees them all at once).
+constexpr double SWEEP_FREE_BUDGET_MS = 0.5;
+constexpr std::size_t SWEEP_FREE_MAX_LEFT = std::size_t(1) << 18;
 
-void node_free(CacheNode* node) {
-  // Children share the parent's frames and arrays: they go first.
+void free_one(CacheNode* n) {
+  // The frames and term arrays live in the region: only the element block goes one by one.
+  valseq_free(n->seq);
+  TermRegion_release(&n->region);
+  for (LeafMemo& m : n->memo) memo_clear(&m);
+  delete n;
+}
+
+// Frees queued nodes until none is left, or, with a budget, until it is
+// spent (checked every few nodes) while few enough are left.
+void free_queued(double budget_ms) {
   std::vector<std::pair<CacheNode*, bool>>& todo = free_todo;
-  todo.push_back({node, false});
+  const auto c0 = std::chrono::steady_clock::now();
+  uint32_t steps = 0;
   while (!todo.empty()) {
+    if (budget_ms > 0 && (++steps & 15) == 0 && todo.size() <= SWEEP_FREE_MAX_LEFT &&
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count() >= budget_ms)
+      return;
     auto [n, queued] = todo.back();
     if (!n) {
       todo.pop_back();
@@ -190,17 +239,22 @@ void node_free(CacheNode* node) {
       continue;
     }
     todo.pop_back();
-    // The frames and term arrays live in the region: only the element block goes one by one.
-    valseq_free(n->seq);
-    TermRegion_release(&n->region);
-    for (LeafMemo& m : n->memo) memo_clear(&m);
-    delete n;
+    free_one(n);
   }
 }
 
-// Frees the children that the generation `keep` did not visit. Only the
-// range that holds children is looked at: a node near the view's far end has
-// thousands of elements and a few children.
+// Children share the parent's frames and arrays: they go first. Freeing a
+// node reads nothing of its parent's, so a subtree dropped earlier may still
+// wait when its parent goes.
+void node_free(CacheNode* node) {
+  free_todo.push_back({node, false});
+  free_queued(0);
+}
+
+// Frees the children that the generation `keep` did not visit, within the
+// sweep's share of time (the rest in the next sweeps). Only the range that
+// holds children is looked at: a node near the view's far end has thousands
+// of elements and a few children.
 std::vector<CacheNode*> sweep_todo;  // reused from sweep to sweep
 
 void node_sweep(CacheNode* root, uint64_t keep) {
@@ -214,7 +268,7 @@ void node_sweep(CacheNode* root, uint64_t keep) {
       CacheNode*& c = node->child[k];
       if (!c) continue;
       if (c->stamp != keep) {
-        node_free(c);
+        free_todo.push_back({c, false});
         c = nullptr;
         continue;
       }
@@ -226,6 +280,7 @@ void node_sweep(CacheNode* root, uint64_t keep) {
     node->child_lo = lo;
     node->child_hi = hi;
   }
+  free_queued(SWEEP_FREE_BUDGET_MS);
 }
 
 // The first n elements of upper with every frame and term array in the
@@ -338,6 +393,7 @@ void leaf(SegmentCallback callback, Segment seg, LeafMemo* memo) {
 
 int32_t segment_cache_enabled = 0;
 int32_t segment_spread_enabled = 0;
+int32_t segment_view_moving = 0;
 uint64_t segment_deferred_count = 0;
 int32_t segment_engine_reference = 0;
 LeafMemo* segment_leaf_memo = nullptr;
@@ -400,6 +456,23 @@ char* memo_markup(LeafMemo* m, Lower& lower, bool* kept) {
 
 Ord lower_of(void* ctx) { return static_cast<Lower*>(ctx)->get(); }
 
+// The kept texts of entry e, fitted to place. A label run that may leave
+// work for later makes the texts of an ordinal newly in view, while the view
+// moves, only while the frame's share for them lasts; past it the label is left out this frame
+// (null, nothing chosen) and counted in segment_deferred_count.
+char* entry_display(FitEntry* e, Lower& lower, const uint32_t* row, const FitPlace& place, FitInfo* info) {
+  if (!spread_now || e->made || !(segment_view_moving || spread_held)) return fit_text(e, lower_of, &lower, row, place, info);
+  if (spread_held || label_spent_ms >= LABEL_TEXT_BUDGET_MS || frame_share_spent(label_spent_ms)) {
+    segment_deferred_count++;
+    if (info) *info = FitInfo{};
+    return nullptr;
+  }
+  const auto c0 = std::chrono::steady_clock::now();
+  char* t = fit_text(e, lower_of, &lower, row, place, info);
+  label_spent_ms += since(c0);
+  return t;
+}
+
 char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, const FitPlace& place, bool* kept,
                    FitInfo* info) {
   *kept = m != nullptr;
@@ -408,10 +481,10 @@ char* memo_display(LeafMemo* m, Lower& lower, const uint32_t* row, const FitPlac
   for (int k = 0; k < 7; k++)
     if (row[k]) key |= uint64_t(1) << k;
   for (auto& d : m->display)
-    if (d.key == key) return fit_text(&d, lower_of, &lower, row, place, info);
+    if (d.key == key) return entry_display(&d, lower, row, place, info);
   m->display.emplace_back();
   m->display.back().key = key;
-  return fit_text(&m->display.back(), lower_of, &lower, row, place, info);
+  return entry_display(&m->display.back(), lower, row, place, info);
 }
 
 }  // namespace
@@ -439,11 +512,25 @@ char* segment_leaf_display(const uint32_t* row, const FitPlace& place, bool* kep
 
 void segment_spread_hold(bool hold) { spread_held = hold; }
 
+void segment_frame_begin() {
+  frame_clock = true;
+  frame_start = std::chrono::steady_clock::now();
+}
+
 void segment_cache_sweep() {
   spread_spent_ms = 0;
+  label_spent_ms = 0;
+  frame_clock = false;
+  cache_fresh = false;
   if (!cache_root) return;
   node_sweep(cache_root, cache_generation);
   cache_generation++;
+}
+
+std::size_t segment_cache_waiting() {
+  std::size_t n = 0;
+  for (const auto& e : free_todo) n += e.first != nullptr;
+  return n;
 }
 
 void segment_cache_clear() {
@@ -473,9 +560,10 @@ void plotline(SegmentCallback callback, Segment view) {
   // Never in the first frame after a clear (a picture of one frame is whole),
   // nor in the focus run (the read-out names what is under the centre line).
   spread_now = segment_cache_enabled && segment_spread_enabled && cache_root && cache_root->seq.length != 0 &&
-               callback != focusleaf;
+               !cache_fresh && callback != focusleaf;
   if (segment_cache_enabled) {
     if (!cache_root) {
+      cache_fresh = true;
       MemStack* arena = current_memstack;
       current_memstack = nullptr;
       cache_top = Ord_maketop();
@@ -600,7 +688,8 @@ bool open_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNo
   // A frame that has spent its time on first expansions leaves the rest for
   // the next: the interval is a leaf until then.
   const bool first_expansion = node && node->seq.length == 0;
-  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= SPREAD_BUDGET_MS)) {
+  if (first_expansion && spread_now && (spread_held || spread_spent_ms >= (segment_view_moving ? SPREAD_BUDGET_MS : STEADY_SPREAD_BUDGET_MS) ||
+                                        frame_share_spent(spread_spent_ms))) {
     segment_deferred_count++;
     leaf(callback, seg, memo);
     segment_depth--;
@@ -626,7 +715,7 @@ bool open_node(SegmentCallback callback, uint32_t firstrun, Segment seg, CacheNo
       // its time counts against the frame's share.
       const auto c0 = std::chrono::steady_clock::now();
       node_ensure(node, seg.vupper, seg.vlower, t);
-      spread_spent_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - c0).count();
+      spread_spent_ms += since(c0);
     } else {
       node_ensure(node, seg.vupper, seg.vlower, t);
     }

@@ -2,6 +2,7 @@
 // ordinals 0 .. psi_0(I), cutting limit intervals at their fundamental sequences
 // and handing leaves to a callback. Owns segment_depth and the soft-wall flag.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "longreal/longreal.h"
@@ -66,24 +67,41 @@ extern uint64_t segment_retry_count;
 extern int32_t segment_cache_enabled;
 // While set (the viewer sets it), a plotline with the cache spreads a burst of
 // first expansions over frames: once a frame's first expansions have taken
-// their share of it, the intervals still to be expanded are drawn as leaves
-// and expanded in the next frames. A view that stays is whole within a few
+// their share of it (twice as much while the view stays), or, while the view moves, the frame's own work its share
+// of the frame (from segment_frame_begin on; one first expansion a frame is
+// made however late), the intervals still to be expanded are drawn as leaves
+// and expanded in the next frames. While the view moves
+// (segment_view_moving), the label run's texts of ordinals newly in view are
+// spread so too: past their share a label is left out of the frame and made
+// in the next; a view that stays makes them all. A view that stays is whole within a few
 // frames, and the first frame after a clear and the focus run are always
-// whole. segment_deferred_count counts the intervals left so.
+// whole. segment_deferred_count counts the intervals and label texts left so.
 extern int32_t segment_spread_enabled;
 extern uint64_t segment_deferred_count;
-// While held, a spreading plotline leaves every first expansion for later, as
-// if the frame's share were spent: a run outside the frame (the benchmarks'
-// rerun of a frame's plot) does none of the next frame's work.
+// Starts the frame's clock for the share above; the frame loop calls it
+// first thing in a frame, and the frame's sweep stops it. Without it only the
+// expansions' and the label texts' own shares count.
+void segment_frame_begin();
+// Set by the frame loop: the frame's view is not the last frame's.
+extern int32_t segment_view_moving;
+// While held, a spreading plotline leaves every first expansion and label
+// text for later, as if the frame's share were spent: a run outside the
+// frame (the benchmarks' rerun of a frame's plot) does none of the next
+// frame's work.
 void segment_spread_hold(bool hold);
 // While set, a plotline without the cache expands every interval with the
 // engine's own Ord_fundseq instead of the plotter's context-sharing values
 // (the same elements): the reference the tests compare the plotter with.
 extern int32_t segment_engine_reference;
 // Drops the kept expansions of intervals that no plotline visited since the
-// last sweep; the frame loop sweeps once per frame.
+// last sweep; the frame loop sweeps once per frame. What a sweep drops is
+// freed within a share of its time, the rest by the next sweeps.
 void segment_cache_sweep();
-// Drops everything kept.
+// Kept expansions that sweeps dropped and that are not freed yet (nothing
+// reaches them any more), counted as the subtrees or parts of them left: 0
+// once all are freed.
+std::size_t segment_cache_waiting();
+// Drops and frees everything kept.
 void segment_cache_clear();
 
 // What is kept beside a kept expansion of an ordinal that is the lower end of

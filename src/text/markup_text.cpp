@@ -251,10 +251,42 @@ void put_size(std::string& out, uint16_t size, int16_t offset) {
   out.append(rec, TEXT_FORMAT_BYTES);
 }
 
+// The open groups while their ends are found, and the laid-out text: kept
+// from call to call, as the labels run both passes over many texts a frame.
+std::vector<uint32_t> group_open;
+std::string scripts_out;
+
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-void scripts(const char* in, size_t len, std::string& out, uint32_t depth, int16_t y0, int16_t s) {
+// Where each group of the text being laid out ends: for the byte offset of a
+// '{' the offset of its matching '}', or the text's length when it has none.
+// Found once for the whole text, so that nested groups are not scanned again
+// at every level (a text nested a thousand levels deep would be scanned a
+// thousand times). A group inside a closed group closes inside it, so the
+// ends hold for every part the layout recurses into.
+std::vector<uint32_t> group_end;
+
+void find_group_ends(const char* text, size_t len) {
+  group_end.resize(len);
+  std::vector<uint32_t>& open = group_open;
+  open.clear();
+  size_t q = 0;
+  while (q < len) {
+    const size_t st = markup_step(text + q);
+    if (st == 1 && text[q] == '{') {
+      open.push_back(uint32_t(q));
+    } else if (st == 1 && text[q] == '}' && !open.empty()) {
+      group_end[open.back()] = uint32_t(q);
+      open.pop_back();
+    }
+    q += st;
+  }
+  for (uint32_t a : open) group_end[a] = uint32_t(len);
+}
+
+// in[0, len) lies at offset `at` of the text the ends were found for.
+void scripts(const char* in, size_t at, size_t len, std::string& out, uint32_t depth, int16_t y0, int16_t s) {
   double floor_size = std::fmin(SCRIPT_FLOOR_NUMERATOR / double(font_line_height), SCRIPT_SIZE_MAX);
   int32_t size1 = nearest_clamped(floor_size);
   int32_t size2 = nearest_clamped(double(s) * SCRIPT_SHRINK / (3.0 * double(s) + SCRIPT_SHRINK));
@@ -278,19 +310,11 @@ void scripts(const char* in, size_t len, std::string& out, uint32_t depth, int16
     put_size(out, uint16_t(script_size), o);
     if (k == '{') {
       // The group runs to its matching brace, or to the end of an unclosed text.
-      size_t q = a + 1, nest = 0;
-      while (q < len) {
-        size_t st = markup_step(in + q);
-        if (st == 1 && in[q] == '{') nest++;
-        if (st == 1 && in[q] == '}') {
-          if (nest == 0) break;
-          nest--;
-        }
-        q += st;
-      }
+      size_t q = size_t(group_end[at + a]) - at;
       if (q > len) q = len;
       if (depth - 1 != 0) {
-        scripts(in + a + 1, q - (a + 1), out, depth - 1, int16_t(int32_t(std::trunc(r - h)) + y0), int16_t(script_size));
+        scripts(in + a + 1, at + a + 1, q - (a + 1), out, depth - 1, int16_t(int32_t(std::trunc(r - h)) + y0),
+                int16_t(script_size));
       } else {
         out.append(in + a + 1, q - (a + 1));
       }
@@ -319,9 +343,11 @@ void scripts(const char* in, size_t len, std::string& out, uint32_t depth, int16
 
 void markup_scripts(char* text, uint32_t depth, int16_t y0, int16_t s) {
   size_t len = markup_length(text);
-  std::string out;
+  std::string& out = scripts_out;
+  out.clear();
   out.reserve(len * 2 + 16);
-  scripts(text, len, out, depth, y0, s);
+  find_group_ends(text, len);
+  scripts(text, 0, len, out, depth, y0, s);
   std::memcpy(text, out.data(), out.size());
   text[out.size()] = 0;
 }

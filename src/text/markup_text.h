@@ -1,6 +1,7 @@
 // Text markup: two in-place passes that turn a TeX-like source text into
 // marked-up text (Greek names -> glyph escapes, ^/_ scripts -> size records).
-// Stateless; markup_scripts reads font_line_height (text/text_state.h).
+// No state between calls (markup_scripts reuses its working buffers; one
+// thread); markup_scripts reads font_line_height (text/text_state.h).
 //
 // Marked-up text: bytes ended by a 0 met at a record boundary. Every byte other
 // than 0, 2 and 5 is a character (its glyph number is its unsigned value).

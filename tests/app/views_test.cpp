@@ -10,6 +10,7 @@
 #include "ordinal/markup.h"
 #include "platform/input.h"
 #include "platform/window.h"
+#include "plot/labels.h"
 #include "plot/notation.h"
 #include "plot/segment.h"
 #include "support/app_view.h"
@@ -145,6 +146,46 @@ TEST(SpreadJump, DeepJumpEndsInTheWholePicture) {
   ASSERT_EQ(W1, W);
   ASSERT_EQ(H1, H);
   EXPECT_TRUE(px == whole) << "the steady picture after " << frames << " frames differs from one whole frame";
+}
+
+// Labels of ordinals newly in view wait for the frame's share for their
+// texts: a frame whose share is spent from its start (held) leaves them out
+// and counts them, and the next frames draw them all.
+TEST(SpreadJump, LabelsNewlyInViewWaitForTheirShare) {
+  const char* why = "";
+  ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
+  input_reset();
+  AppState app;
+  app_start(&app);
+  int W = 0, H = 0;
+  (void)test_app_frame_on_big_stack(&app, &W, &H);  // the home view, kept
+  auto left_out = [] {
+    int n = 0;
+    for (const LabelText& t : labels_frame()) n += t.kind == LabelKind::label && t.source.empty() && !t.drawn;
+    return n;
+  };
+  EXPECT_EQ(left_out(), 0) << "the first frame is whole";
+  std::string placed;
+  ASSERT_TRUE(test_app_view(&app, "psi_{0}(Omega_{2})", 8, &placed)) << placed;
+  const uint64_t d0 = segment_deferred_count;
+  segment_spread_hold(true);
+  (void)test_app_frame_on_big_stack(&app, &W, &H);
+  segment_spread_hold(false);
+  const int held = left_out();
+  EXPECT_GT(held, 0) << "the held frame leaves the new labels out";
+  EXPECT_GE(segment_deferred_count - d0, uint64_t(held)) << "and counts them";
+  uint64_t left = segment_deferred_count;
+  int frames = 0;
+  do {
+    left = segment_deferred_count;
+    (void)test_app_frame_on_big_stack(&app, &W, &H);
+  } while (++frames < SPREAD_MAX_FRAMES && segment_deferred_count != left);
+  ASSERT_EQ(segment_deferred_count, left) << "still leaving work after " << frames << " frames";
+  EXPECT_EQ(left_out(), 0) << "every label is made once the frames have had their share";
+  int drawn = 0;
+  for (const LabelText& t : labels_frame()) drawn += t.kind == LabelKind::label && t.drawn;
+  EXPECT_GT(drawn, 0);
+  app_finish(&app);
 }
 
 }  // namespace

@@ -151,6 +151,111 @@ TEST(MarkupScripts, ArgumentsAndLevels) {
   EXPECT_EQ(open, want);
 }
 
+// Where a braced argument ends: at its own closing brace past nested and
+// unclosed groups, stray closing braces and records whose payload holds
+// brace bytes.
+TEST(MarkupScripts, GroupEnds) {
+  // (No 0 byte in the payload: the helper reads the text up to its first 0.)
+  const char tab[] = {char(TEXT_FORMAT), char(FORMAT_TAB), '{', '}', '{', '{', 0};
+  const std::string with_record = std::string("x^{") + std::string(tab, TEXT_FORMAT_BYTES) + "y}z";
+  Bytes record;
+  chars(record, "x");
+  size(record, 179, 38);
+  record.insert(record.end(), {5, 1, '{', '}', '{', '{'});
+  chars(record, "y");
+  size(record, 256, 0);
+  chars(record, "z");
+  EXPECT_EQ(marked(with_record.c_str(), 25), record);
+
+  const struct {
+    const char* text;
+    Bytes (*want)();
+  } cases[] = {
+      {"x^{a^{b}c}d^{e",
+       [] {
+         Bytes b;
+         chars(b, "x");
+         size(b, 179, 38);
+         chars(b, "a");
+         size(b, 138, 71);
+         chars(b, "b");
+         size(b, 179, 38);
+         chars(b, "c");
+         size(b, 256, 0);
+         chars(b, "d");
+         size(b, 179, 38);
+         chars(b, "e");
+         size(b, 256, 0);
+         return b;
+       }},
+      {"a}^{b}c}",
+       [] {
+         Bytes b;
+         chars(b, "a}");
+         size(b, 179, 38);
+         chars(b, "b");
+         size(b, 256, 0);
+         chars(b, "c}");
+         return b;
+       }},
+      // Unclosed groups inside an unclosed group run to the text's end.
+      {"x^{a^{b{c",
+       [] {
+         Bytes b;
+         chars(b, "x");
+         size(b, 179, 38);
+         chars(b, "a");
+         size(b, 138, 71);
+         chars(b, "b{c");
+         size(b, 179, 38);
+         size(b, 256, 0);
+         return b;
+       }},
+      {"x^{{a}^{b}}y",
+       [] {
+         Bytes b;
+         chars(b, "x");
+         size(b, 179, 38);
+         chars(b, "{a}");
+         size(b, 138, 71);
+         chars(b, "b");
+         size(b, 179, 38);
+         size(b, 256, 0);
+         chars(b, "y");
+         return b;
+       }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(marked(c.text, 25), c.want()) << c.text;
+}
+
+// A text nested thousands of levels deep: each level opens one record and
+// closes it, in order, and the passes run again over another text in the
+// same buffers give that text's own layout.
+TEST(MarkupScripts, DeepNesting) {
+  const int levels = 3000;
+  std::string text;
+  for (int k = 0; k < levels; k++) text += "a^{";
+  text += "b";
+  for (int k = 0; k < levels; k++) text += "}";
+  const Bytes b = marked(text.c_str(), 25);
+  size_t records = 0, letters = 0;
+  for (size_t i = 0; i < b.size(); i += b[i] == 5 ? 6 : 1) {
+    if (b[i] == 5) records++;
+    else letters++;
+  }
+  EXPECT_EQ(records, size_t(2 * levels));
+  EXPECT_EQ(letters, size_t(levels + 1));
+  EXPECT_EQ(b[0], 'a');
+  EXPECT_EQ(record_at(b, 1), std::make_pair(179, 38));
+  EXPECT_EQ(record_at(b, b.size() - 6), std::make_pair(256, 0));
+  Bytes want;
+  chars(want, "x");
+  size(want, 179, -115);
+  chars(want, "n+1");
+  size(want, 256, 0);
+  EXPECT_EQ(marked("x_{n+1}", 25), want);
+}
+
 TEST(MarkupGreek, NamesAndLengths) {
   const struct {
     const char* text;

@@ -173,6 +173,66 @@ void band_tour(const Tour& tour) {
   Ord_free(p.value);
 }
 
+// A sweep that drops a deep view's kept expansions frees them within its
+// share of time and the next sweeps free the rest, while the views plotted
+// meanwhile keep the plain recursion's leaves; a clear frees all at once.
+void dropped_tour() {
+  const double W = 1280;
+  LongReal home_l = LongReal_fromdouble(0.1 * W), home_r = LongReal_fromdouble(0.9 * W);
+  Segment home{};
+  home.minwidth = 1.0f;
+  home.left = 0.0f;
+  home.right = float(W);
+  home.lo = home_l;
+  home.hi = home_r;
+  for (int round = 0; round < 2; round++) {
+    for (const char* target : {"psi_{0}(Omega_{omega})", "psi_{0}(I)"}) {
+      CalcParse p = calc_parse(target, std::strlen(target));
+      ASSERT_TRUE(p.ok) << p.message;
+      Ord t = p.value;
+      LongReal l, r;
+      ASSERT_TRUE(locate_view(t, int(W), 20.0, 0.0, &l, &r)) << target;
+      Segment deep = home;
+      deep.lo = l;
+      deep.hi = r;
+      const std::vector<std::string> deep_plain = run(deep, false, nullptr);
+      ASSERT_EQ(run(deep, true, nullptr), deep_plain) << target;
+      segment_cache_sweep();
+      const std::vector<std::string> plain = run(home, false, nullptr);
+      // The first sweeps with the home view plotted and checked, then
+      // sweeps alone (a sanitizer's build frees far fewer in a sweep's share).
+      int sweeps = 0;
+      for (; sweeps < 20000; sweeps++) {
+        if (sweeps < 20) {
+          ASSERT_EQ(run(home, true, nullptr), plain) << target << " sweep " << sweeps;
+        }
+        segment_cache_sweep();
+        if (segment_cache_waiting() == 0) break;
+      }
+      EXPECT_EQ(segment_cache_waiting(), 0u) << target << ": still waiting after " << sweeps << " sweeps";
+      if (round == 1) {
+        // Dropped again, then cleared before the sweeps are through.
+        (void)run(deep, true, nullptr);
+        segment_cache_sweep();
+        (void)run(home, true, nullptr);
+        segment_cache_sweep();
+        segment_cache_clear();
+        EXPECT_EQ(segment_cache_waiting(), 0u) << "a clear frees everything";
+      }
+      LongReal_free(l);
+      LongReal_free(r);
+      Ord_free(t);
+    }
+  }
+  segment_cache_clear();
+  LongReal_free(home_l);
+  LongReal_free(home_r);
+}
+
+TEST(CacheSweep, DroppedExpansionsAreFreedOverTheNextSweeps) {
+  run_with_big_stack([](void*) { dropped_tour(); }, nullptr);
+}
+
 // The engine's recursion at 10^150 goes thousands of levels deep.
 TEST_P(BandTour, SameBandColumnsAsThePlainRecursion) {
   Tour tour = GetParam();
