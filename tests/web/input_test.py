@@ -368,13 +368,14 @@ class InputTest(page_test.PageCase):
         page = self.picture()
         self.assertGreater(count_colour(page, STATUS_GREEN, 0, 0, page.width, page.height, 30), 20, 'copied')
         # The page hands the text to the clipboard's promise: it lands a little later.
-        clipboard = 'navigator.clipboard.readText()'
-        self.assertEqual(b.wait_for(lambda: b.evaluate(clipboard, await_promise=True), 'the copied text'),
-                         'psi_{0}(Omega_{2})')
+        def clipboard_once_not(old, what):
+            return b.wait_for(lambda: (lambda t: t != old and t)(
+                b.evaluate('navigator.clipboard.readText()', await_promise=True)), what)
+
+        self.assertEqual(clipboard_once_not('', 'the copied text'), 'psi_{0}(Omega_{2})')
         b.evaluate('document.querySelector("#bar button[data-action=\'5\']").click()')
         b.wait_frames(2)
-        copied = b.wait_for(lambda: (lambda t: t if t != 'psi_{0}(Omega_{2})' else '')(
-            b.evaluate(clipboard, await_promise=True)), 'the copied link')
+        copied = clipboard_once_not('psi_{0}(Omega_{2})', 'the copied link')
         self.assertEqual(copied, b.evaluate('location.href'))
         self.assertRegex(urllib.parse.unquote(copied), r'#goto=psi_\{0\}\(Omega_\{2\}\)(&|$)')
 
