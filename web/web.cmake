@@ -46,7 +46,7 @@ target_include_directories(ordline BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/src/platfo
 target_link_options(ordline PRIVATE ${ORDLINE_WEB_MEMORY}
     -sLEGACY_GL_EMULATION=1 -sGL_UNSAFE_OPTS=0 -sENVIRONMENT=web
     "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString','stringToUTF8','lengthBytesUTF8']"
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_paste','_web_open_link','_web_link_too_deep','_web_zoom','_web_key','_web_action']")
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_web_paste','_web_open_link','_web_link_too_deep','_web_zoom','_web_key','_web_action','_web_travelling','_web_deferred']")
 set_target_properties(ordline PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ORDLINE_WEB_SITE})
 add_custom_command(OUTPUT ${ORDLINE_WEB_SITE}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/index.html ${ORDLINE_WEB_SITE}/index.html

@@ -20,6 +20,14 @@ CHROMIUM = os.environ.get('ORDLINE_CHROMIUM', '/usr/bin/chromium')
 # Frames the page must have shown before a picture is taken: the first ones
 # run while fonts and the first view are set up.
 SETTLED_FRAMES = 5
+# How long the page may take to reach a state the tests wait for (a frame, a
+# settled view, a message): generous, since a loaded machine (CI on two cores
+# with another suite beside) draws a frame in a second or more. Nothing waits
+# this long on a quiet machine: each wait ends as soon as its condition holds.
+PATIENCE = 120
+# The page writes the view into the address at most this often
+# (LINK_INTERVAL_SECONDS in web_main.cpp).
+LINK_INTERVAL = 0.25
 
 
 class Site:
@@ -60,7 +68,7 @@ class Browser:
             args.insert(1, '--no-sandbox')  # chromium refuses to run as root with its sandbox
         self.process = subprocess.Popen(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         ws_url = None
-        deadline = time.time() + 30
+        deadline = time.time() + PATIENCE
         while time.time() < deadline:
             line = self.process.stderr.readline()
             if not line:
@@ -75,7 +83,7 @@ class Browser:
         port = ws_url.split(':')[2].split('/')[0]
         targets = json.load(urllib.request.urlopen('http://127.0.0.1:%s/json/list' % port))
         page = [t for t in targets if t['type'] == 'page'][0]
-        self.ws = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=60)
+        self.ws = websocket.create_connection(page['webSocketDebuggerUrl'], timeout=PATIENCE)
         self.next_id = 0
         self.events = []
         self.call('Runtime.enable')
@@ -110,28 +118,39 @@ class Browser:
         return r['result'].get('value')
 
     def open(self, url, frames=SETTLED_FRAMES):
-        """Navigates and waits for settled frames (none: only the load); returns seconds from
-        navigation to the first frame."""
+        """Navigates and waits for settled frames and the view whole (frames=0: only the
+        load); returns seconds from navigation to the first frame."""
         # A fresh document each time: a change of the fragment alone would
         # not load the page again.
         self.call('Page.navigate', url='about:blank')
-        while self.evaluate('location.href') != 'about:blank':
-            time.sleep(0.01)
+        self.wait_for(lambda: self.evaluate('location.href') == 'about:blank', 'the blank page')
         start = time.time()
         self.call('Page.navigate', url=url)
         want_frames = frames > 0
         first = None
-        deadline = start + 60
+        deadline = start + PATIENCE
         while time.time() < deadline:
             frames = self.evaluate('(window.Module && Module.frames) || 0')
             if frames >= 1 and first is None:
                 first = time.time() - start
             if frames >= SETTLED_FRAMES:
+                self.settle()
                 return first
             if not want_frames and self.evaluate('document.readyState') == 'complete':
                 return None
             time.sleep(0.02)
         raise RuntimeError('the page showed no frames')
+
+    def wait_for(self, condition, what, timeout=PATIENCE):
+        """Polls condition() until it is true; its last value."""
+        deadline = time.time() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.time() > deadline:
+                raise RuntimeError('waited %d s for %s' % (timeout, what))
+            time.sleep(0.02)
 
     def frames(self):
         return self.evaluate('Module.frames')
@@ -139,11 +158,35 @@ class Browser:
     def wait_frames(self, n):
         """Waits until n more frames have been shown."""
         target = self.frames() + n
-        deadline = time.time() + 60
-        while self.frames() < target:
+        self.wait_for(lambda: self.frames() >= target, 'the page to show %d more frames' % n)
+
+    def view_state(self):
+        """(frames shown, whether a flight or a placement is under way, intervals left for
+        later frames so far), read at once between two frames."""
+        return tuple(self.evaluate('[Module.frames, Module._web_travelling(), Module._web_deferred()]'))
+
+    def settle(self):
+        """Waits until the view stays and is whole: no flight or placement under way before
+        and after a frame that left no interval's expansion for later."""
+        deadline = time.time() + PATIENCE
+        while True:
+            frames, travelling, deferred = self.view_state()
+            self.wait_frames(1)
+            _, travelling_after, deferred_after = self.view_state()
+            if not travelling and not travelling_after and deferred_after == deferred:
+                return
             if time.time() > deadline:
-                raise RuntimeError('the page stopped showing frames')
-            time.sleep(0.01)
+                raise RuntimeError('the view did not settle in %d s (travelling: %s, deferred: %s to %s)'
+                                   % (PATIENCE, travelling_after, deferred, deferred_after))
+
+    def link(self):
+        """The address once it names the view shown: the page writes it on the first frame
+        LINK_INTERVAL after it last looked, so a frame begun that long after now has."""
+        since = time.time()
+        while time.time() < since + LINK_INTERVAL + 0.05:
+            time.sleep(0.02)
+        self.wait_frames(1)
+        return self.evaluate('location.hash')
 
     def screenshot_png(self, bare=True):
         """The page as shown; bare: without the page's own buttons and hint over the canvas."""

@@ -11,7 +11,6 @@ import random
 import re
 import subprocess
 import sys
-import time
 import unittest
 import urllib.parse
 
@@ -239,8 +238,10 @@ class InputTest(page_test.PageCase):
             if script:
                 self.browser.call('Page.addScriptToEvaluateOnNewDocument', source=script)
             self.browser.open(self.site.url('index.html'), frames=0)
-            time.sleep(1.0)
-            text = self.browser.evaluate('document.getElementById("message").textContent')
+            # Without WebAssembly the page says so as it loads; without WebGL once
+            # its code has loaded and asked for a context.
+            text = self.browser.wait_for(
+                lambda: self.browser.evaluate('document.getElementById("message").textContent'), 'the message')
             self.assertIn(word, text)
             self.assertEqual(self.browser.evaluate('document.getElementById("loading").style.display'), 'none',
                              'no loading notice over the message')
@@ -271,7 +272,7 @@ class InputTest(page_test.PageCase):
         self.allow_clipboard()
         b.type_text(')')
         b.press('Enter', 'Enter', '\r')
-        time.sleep(3.0)
+        b.settle()
         self.assertEqual(self.copy_text(), 'psi_{0}(Omega_{2})')
 
         # A whole link pasted in the box opens its view: its zoom and rows.
@@ -284,7 +285,7 @@ class InputTest(page_test.PageCase):
             b.key('keyUp', 'Control', 'ControlLeft')
             b.wait_frames(2)
             b.press('Enter', 'Enter', '\r')
-            b.wait_frames(3)
+            b.settle()
 
         paste(self.site.url('index.html#' + page_test.encode(page_test.VIEW)))
         link = self.link()
@@ -294,7 +295,6 @@ class InputTest(page_test.PageCase):
         # A paste of 12 KB (more than the page's text events held: its
         # beginning was lost) reads whole. Leading zeros keep it shallow.
         paste('psi_{0}(Omega_{' + '0' * 12000 + '3})')
-        time.sleep(3.0)
         self.assertEqual(self.copy_text(), 'psi_{0}(Omega_{3})')
 
     def test_seeded_gestures_never_stop_the_page(self):
@@ -367,10 +367,15 @@ class InputTest(page_test.PageCase):
         b.wait_frames(2)
         page = self.picture()
         self.assertGreater(count_colour(page, STATUS_GREEN, 0, 0, page.width, page.height, 30), 20, 'copied')
-        self.assertEqual(b.evaluate('navigator.clipboard.readText()', await_promise=True), 'psi_{0}(Omega_{2})')
+        # The page hands the text to the clipboard's promise: it lands a little later.
+        def clipboard_once_not(old, what):
+            return b.wait_for(lambda: (lambda t: t != old and t)(
+                b.evaluate('navigator.clipboard.readText()', await_promise=True)), what)
+
+        self.assertEqual(clipboard_once_not('', 'the copied text'), 'psi_{0}(Omega_{2})')
         b.evaluate('document.querySelector("#bar button[data-action=\'5\']").click()')
         b.wait_frames(2)
-        copied = b.evaluate('navigator.clipboard.readText()', await_promise=True)
+        copied = clipboard_once_not('psi_{0}(Omega_{2})', 'the copied link')
         self.assertEqual(copied, b.evaluate('location.href'))
         self.assertRegex(urllib.parse.unquote(copied), r'#goto=psi_\{0\}\(Omega_\{2\}\)(&|$)')
 

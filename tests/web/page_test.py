@@ -124,13 +124,9 @@ class PageCase(unittest.TestCase):
         self.browser.key('keyDown', 'Control', 'ControlLeft', modifiers=2)
         self.browser.press('c', 'KeyC', modifiers=2)
         self.browser.key('keyUp', 'Control', 'ControlLeft')
-        deadline = time.time() + 5
-        while time.time() < deadline:
-            text = self.browser.evaluate('navigator.clipboard.readText()', await_promise=True)
-            if text:
-                return text
-            time.sleep(0.05)
-        return ''
+        # The page hands the text to the clipboard's promise: it lands a little later.
+        return self.browser.wait_for(
+            lambda: self.browser.evaluate('navigator.clipboard.readText()', await_promise=True), 'the copied text')
 
     def assertSamePicture(self, page, desktop, what, grey_columns=0):
         strip = pictures.strip_differences(page, desktop)
@@ -148,8 +144,12 @@ class PageCase(unittest.TestCase):
                                  % (what, where, off[:20]))
 
     def link(self):
-        time.sleep(0.4)  # the address follows a few times a second
-        return urllib.parse.unquote(self.browser.evaluate('location.hash'))
+        return urllib.parse.unquote(self.browser.link())
+
+    def arrived_picture(self):
+        """The picture once a flight or placement has ended and the view is whole."""
+        self.browser.settle()
+        return self.picture()
 
 
 class PageTest(PageCase):
@@ -192,14 +192,7 @@ class PageTest(PageCase):
     def settled_picture(self):
         """The picture once the view is whole: a deep view's first expansions
         are spread over frames, more of them in the slower wasm engine."""
-        last = self.picture()
-        for _ in range(20):
-            self.browser.wait_frames(10)
-            page = self.picture()
-            if not pictures.strip_differences(page, last):
-                return page
-            last = page
-        return last
+        return self.arrived_picture()
 
     def red_rows(self, page):
         """Rows of the lower left that hold the refusal's red."""
@@ -254,16 +247,14 @@ class PageTest(PageCase):
         self.browser.press('g', 'KeyG', 'g')
         self.paste()
         self.browser.press('Enter', 'Enter', '\r')
-        time.sleep(3.0)  # a flight takes at most 2 s
-        self.assertSamePicture(self.picture(), desktop, 'flown to a pasted tower of 400 Omegas')
+        self.assertSamePicture(self.arrived_picture(), desktop, 'flown to a pasted tower of 400 Omegas')
         self.assertRunsOn()
         self.browser.press('Home', 'Home')
-        time.sleep(3.0)
+        self.browser.settle()
         self.browser.press('g', 'KeyG', 'g')
         self.browser.type_text('psi_{0}({Omega_{x}}^{[400]}(Omega))')
         self.browser.press('Enter', 'Enter', '\r')
-        time.sleep(3.0)
-        self.assertSamePicture(self.picture(), desktop, 'flown to the typed compact text of the same')
+        self.assertSamePicture(self.arrived_picture(), desktop, 'flown to the typed compact text of the same')
         self.assertRunsOn()
         # 5000 levels: the box refuses it in red, as the desktop does, and the
         # view stays where it was.
@@ -295,16 +286,21 @@ class PageTest(PageCase):
         before = self.picture()
 
         self.assertEqual(self.browser.evaluate('location.hash'), '')
+        # Held for a second of frames: a key zooms by the frame time (3 e-folds
+        # a second), but a slow frame by at most 0.3 e-folds, so a second of a
+        # loaded machine's few frames would zoom less. Held through ten frames
+        # and a second, it zooms as a second at the full rate does.
         self.browser.key('keyDown', 'z', 'KeyZ', 'z')
-        time.sleep(1.0)
+        held = time.time()
+        self.browser.wait_frames(10)
+        self.browser.wait_for(lambda: time.time() - held >= 1.0, 'a second of held Z')
         self.browser.key('keyUp', 'z', 'KeyZ')
         self.browser.wait_frames(3)
-        after = self.picture()
+        after = self.arrived_picture()
 
         self.assertGreater(len(pictures.strip_differences(after, before)), W // 4, 'the strip unfolded')
         self.assertNotEqual(self.copy_text(), home_readout, 'the read-out changed')
-        time.sleep(0.5)  # the address follows a few times a second
-        link = urllib.parse.unquote(self.browser.evaluate('location.hash'))
+        link = self.link()
         self.assertRegex(link, r'^#goto=.+&zoom=1e[0-9.]+&rows=1111110&depth=-1$')
         zoom = float(link.split('zoom=1e')[1].split('&')[0])
         self.assertGreater(zoom, 0.5, 'a second of Z zooms in more than half a decade')
@@ -315,19 +311,18 @@ class PageTest(PageCase):
         self.browser.press('g', 'KeyG', 'g')
         self.browser.type_text('psi_0(Omega_2)')
         self.browser.press('Enter', 'Enter', '\r')
-        time.sleep(3.0)  # a flight takes at most 2 s
-        self.assertSamePicture(self.picture(), desktop_picture('--goto', 'psi_0(Omega_2)'), 'flown to psi_0(Omega_2)')
+        self.assertSamePicture(self.arrived_picture(), desktop_picture('--goto', 'psi_0(Omega_2)'),
+                               'flown to psi_0(Omega_2)')
         self.assertEqual(self.copy_text(), 'psi_{0}(Omega_{2})')
         # Home flies back to the start view.
         self.browser.press('Home', 'Home')
-        time.sleep(3.0)
-        self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture()), [], 'home again')
+        self.assertEqual(pictures.strip_differences(self.arrived_picture(), desktop_picture()), [], 'home again')
         # Ctrl+V in the box pastes the copied text (the browser's paste event).
         self.browser.press('g', 'KeyG', 'g')
         self.paste()
         self.browser.press('Enter', 'Enter', '\r')
-        time.sleep(3.0)
-        self.assertEqual(pictures.strip_differences(self.picture(), desktop_picture('--goto', 'psi_0(Omega_2)')), [],
+        self.assertEqual(pictures.strip_differences(self.arrived_picture(),
+                                                    desktop_picture('--goto', 'psi_0(Omega_2)')), [],
                          'flown to the pasted ordinal')
 
     def test_p_downloads_the_frame_and_the_canvas_follows_size_and_pixel_ratio(self):
@@ -335,11 +330,8 @@ class PageTest(PageCase):
         with tempfile.TemporaryDirectory() as downloads:
             self.browser.call('Browser.setDownloadBehavior', behavior='allow', downloadPath=downloads)
             self.browser.press('p', 'KeyP', 'p')
-            deadline = time.time() + 10
-            names = []
-            while time.time() < deadline and not names:
-                names = [n for n in os.listdir(downloads) if n.endswith('.png')]
-                time.sleep(0.1)
+            names = self.browser.wait_for(lambda: [n for n in os.listdir(downloads) if n.endswith('.png')],
+                                          'the download')
             self.assertEqual(len(names), 1, 'one download')
             self.assertRegex(names[0], r'^ordline-[0-9]{8}-[0-9]{6}\.png$', 'named as the desktop names its pictures')
             # A picture leaves out the frame rate, as the desktop's does.
