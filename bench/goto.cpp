@@ -3,7 +3,7 @@
 // (app_frame). Goto/descentN is the N-th random descent from psi_0(I) (40 to
 // 150 steps, each to a random one of the first few elements, by seed) whose
 // text has at most 100,000 characters, Goto/mixedN the same with mixed steps
-// (see step); Goto/descents and Goto/mixed place the first 50 of each and
+// (tests/support/descent.h); Goto/descents and Goto/mixed place the first 50 of each and
 // report the distribution (p50, p90, max in ms) of the whole placement, in
 // wall time and in the thread's processor time (what a busy machine does not
 // inflate).
@@ -30,6 +30,7 @@
 #include "platform/input.h"
 #include "plot/locate.h"
 #include "plot/segment.h"
+#include "support/descent.h"
 
 namespace {
 
@@ -37,32 +38,6 @@ constexpr int DESCENTS = 50;
 constexpr uint32_t MIN_STEPS = 40, MAX_STEPS = 150;
 // The texts placed are at most this long; longer descents are passed over.
 constexpr size_t MAX_CHARS = 100000;
-
-// One descent step: a random one of the first 2 to 9 elements (the first
-// excepted), the limit part of a successor, psi_0(I) again at 0. A mixed
-// step chooses one of four ways: one of the first elements (the 2nd or 3rd),
-// the last of the first 2 to 9, a random one of them, or one of the 10th to
-// 40th (the last three of a run of 10 to 40), so that its searches ask for
-// long runs of elements at every level.
-Ord step(Ord cur, Ord top, std::mt19937& rng, bool mixed) {
-  uint32_t n = 2 + rng() % 8, k = 1 + rng() % (n - 1);
-  if (mixed) {
-    const uint32_t kind = rng() % 4;
-    if (kind == 0) n = 3, k = 1 + rng() % 2;
-    if (kind == 1) k = n - 1;
-    if (kind == 3) n = 10 + rng() % 31, k = n - 1 - rng() % 3;
-  }
-  FundSeq s = segment_fetch(cur, n);
-  Ord next = Ord_copy(s.elems[k]);
-  FundSeq_free(s);
-  Ord_free(cur);
-  if (Ord_issucc(next)) {
-    Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
-    Ord_free(next);
-    next = limit;
-  }
-  return next.count ? next : Ord_copy(top);
-}
 
 struct Descent {
   uint32_t steps = 0;
@@ -79,7 +54,7 @@ Descent descent(int seed, bool mixed) {
   Ord cur = Ord_copy(top);
   char* t = nullptr;
   for (uint32_t k = 0; k < d.steps; k++) {
-    cur = step(cur, top, rng, mixed);
+    cur = mixed ? descent_step_mixed(cur, top, rng) : descent_step(cur, top, rng);
     std::free(t);
     t = Ord_markup_bounded(cur, TRAVEL_COPY_ROW, MAX_CHARS, nullptr);
     if (!t) break;

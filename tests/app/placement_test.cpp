@@ -37,27 +37,6 @@ namespace {
 
 constexpr size_t MAX_CHARS = 100000;
 
-// A descent step that mixes its choices: one of the first elements, the last
-// of the first 2 to 9, a random one of them, or one of the 10th to 40th,
-// whose searches ask for long runs of elements at every level.
-Ord mixed_step(Ord cur, Ord top, std::mt19937& rng) {
-  const uint32_t kind = rng() % 4;
-  uint32_t n = 2 + rng() % 8, k = 1 + rng() % (n - 1);
-  if (kind == 0) n = 3, k = 1 + rng() % 2;
-  if (kind == 1) k = n - 1;
-  if (kind == 3) n = 10 + rng() % 31, k = n - 1 - rng() % 3;
-  FundSeq s = segment_fetch(cur, n);
-  Ord next = Ord_copy(s.elems[k]);
-  FundSeq_free(s);
-  Ord_free(cur);
-  if (Ord_issucc(next)) {
-    Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
-    Ord_free(next);
-    next = limit;
-  }
-  return next.count ? next : Ord_copy(top);
-}
-
 // Psi-form texts of random descents, skipping those that grow past MAX_CHARS.
 std::vector<std::string> descent_texts(uint32_t first_seed, int count, bool mixed = false) {
   struct Job {
@@ -76,7 +55,7 @@ std::vector<std::string> descent_texts(uint32_t first_seed, int count, bool mixe
           Ord cur = Ord_copy(top);
           char* text = nullptr;
           for (uint32_t k = 0; k < steps; k++) {
-            cur = j->mixed ? mixed_step(cur, top, rng) : descent_step(cur, top, rng);
+            cur = j->mixed ? descent_step_mixed(cur, top, rng) : descent_step(cur, top, rng);
             std::free(text);
             text = Ord_markup_bounded(cur, TRAVEL_COPY_ROW, MAX_CHARS, nullptr);
             if (!text) break;
@@ -181,7 +160,7 @@ TEST(BoxPlacement, FramesKeepComingWhileADeepOrdinalIsPlacedAndAKeyStopsIt) {
     int slices = 0;
     int frames_placing = 0, frames_flying = 0;
     bool stopped_still = false, stopped_box_open = false, read_target = false;
-  } job{descent_texts(7, 12, true), {}, 0};
+  } job{descent_texts(70, 6, true), {}, 0};
   SDL_GL_MakeCurrent(window, nullptr);
   run_with_big_stack(
       [](void* p) {

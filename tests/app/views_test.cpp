@@ -116,14 +116,27 @@ constexpr int SPREAD_MAX_FRAMES = 400;
 // A jump from a steady view far into the line is a burst of expansions: the
 // first frames draw what is ready, and the first frame that leaves nothing for
 // later draws exactly what a fresh viewer draws of that view in one frame.
-TEST(SpreadJump, DeepJumpEndsInTheWholePicture) {
-  const char* why = "";
-  ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
-  input_reset();
+// A viewer at 864 x 648 that has drawn its home view (kept), finished
+// however its test ends.
+class SpreadJump : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* why = "";
+    ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
+    input_reset();
+    app_start(&app);
+    started = true;
+    (void)test_app_frame_on_big_stack(&app, &W, &H);
+  }
+  void TearDown() override {
+    if (started) app_finish(&app);
+  }
   AppState app;
-  app_start(&app);
+  bool started = false;
   int W = 0, H = 0;
-  (void)test_app_frame_on_big_stack(&app, &W, &H);  // the home view, kept
+};
+
+TEST_F(SpreadJump, DeepJumpEndsInTheWholePicture) {
   std::string placed;
   ASSERT_TRUE(test_app_view(&app, "psi_{0}(I)", 150, &placed)) << placed;
   uint64_t left = segment_deferred_count;
@@ -136,6 +149,7 @@ TEST(SpreadJump, DeepJumpEndsInTheWholePicture) {
   }
   ASSERT_EQ(segment_deferred_count, left) << "still leaving expansions after " << frames << " frames";
   app_finish(&app);
+  started = false;
 
   AppState fresh;
   app_start(&fresh);
@@ -151,14 +165,7 @@ TEST(SpreadJump, DeepJumpEndsInTheWholePicture) {
 // Labels of ordinals newly in view wait for the frame's share for their
 // texts: a frame whose share is spent from its start (held) leaves them out
 // and counts them, and the next frames draw them all.
-TEST(SpreadJump, LabelsNewlyInViewWaitForTheirShare) {
-  const char* why = "";
-  ASSERT_TRUE(test_gl_open(864, 648, &why)) << why;
-  input_reset();
-  AppState app;
-  app_start(&app);
-  int W = 0, H = 0;
-  (void)test_app_frame_on_big_stack(&app, &W, &H);  // the home view, kept
+TEST_F(SpreadJump, LabelsNewlyInViewWaitForTheirShare) {
   auto left_out = [] {
     int n = 0;
     for (const LabelText& t : labels_frame()) n += t.kind == LabelKind::label && t.source.empty() && !t.drawn;
@@ -185,7 +192,6 @@ TEST(SpreadJump, LabelsNewlyInViewWaitForTheirShare) {
   int drawn = 0;
   for (const LabelText& t : labels_frame()) drawn += t.kind == LabelKind::label && t.drawn;
   EXPECT_GT(drawn, 0);
-  app_finish(&app);
 }
 
 }  // namespace

@@ -167,65 +167,29 @@ TEST(MarkupScripts, GroupEnds) {
   chars(record, "z");
   EXPECT_EQ(marked(with_record.c_str(), 25), record);
 
+  // The expected bytes as pieces: characters, or a size record (size, offset)
+  // at line height 25: one level up (U), two levels up (U2), back on the line (B).
+  struct Piece {
+    const char* chars;
+    int size, offset;
+  };
+  const Piece U{nullptr, 179, 38}, U2{nullptr, 138, 71}, B{nullptr, 256, 0};
+  auto C = [](const char* t) { return Piece{t, 0, 0}; };
   const struct {
     const char* text;
-    Bytes (*want)();
+    std::vector<Piece> want;
   } cases[] = {
-      {"x^{a^{b}c}d^{e",
-       [] {
-         Bytes b;
-         chars(b, "x");
-         size(b, 179, 38);
-         chars(b, "a");
-         size(b, 138, 71);
-         chars(b, "b");
-         size(b, 179, 38);
-         chars(b, "c");
-         size(b, 256, 0);
-         chars(b, "d");
-         size(b, 179, 38);
-         chars(b, "e");
-         size(b, 256, 0);
-         return b;
-       }},
-      {"a}^{b}c}",
-       [] {
-         Bytes b;
-         chars(b, "a}");
-         size(b, 179, 38);
-         chars(b, "b");
-         size(b, 256, 0);
-         chars(b, "c}");
-         return b;
-       }},
+      {"x^{a^{b}c}d^{e", {C("x"), U, C("a"), U2, C("b"), U, C("c"), B, C("d"), U, C("e"), B}},
+      {"a}^{b}c}", {C("a}"), U, C("b"), B, C("c}")}},
       // Unclosed groups inside an unclosed group run to the text's end.
-      {"x^{a^{b{c",
-       [] {
-         Bytes b;
-         chars(b, "x");
-         size(b, 179, 38);
-         chars(b, "a");
-         size(b, 138, 71);
-         chars(b, "b{c");
-         size(b, 179, 38);
-         size(b, 256, 0);
-         return b;
-       }},
-      {"x^{{a}^{b}}y",
-       [] {
-         Bytes b;
-         chars(b, "x");
-         size(b, 179, 38);
-         chars(b, "{a}");
-         size(b, 138, 71);
-         chars(b, "b");
-         size(b, 179, 38);
-         size(b, 256, 0);
-         chars(b, "y");
-         return b;
-       }},
+      {"x^{a^{b{c", {C("x"), U, C("a"), U2, C("b{c"), U, B}},
+      {"x^{{a}^{b}}y", {C("x"), U, C("{a}"), U2, C("b"), U, B, C("y")}},
   };
-  for (const auto& c : cases) EXPECT_EQ(marked(c.text, 25), c.want()) << c.text;
+  for (const auto& c : cases) {
+    Bytes want;
+    for (const Piece& p : c.want) p.chars ? chars(want, p.chars) : size(want, p.size, p.offset);
+    EXPECT_EQ(marked(c.text, 25), want) << c.text;
+  }
 }
 
 // A text nested thousands of levels deep: each level opens one record and

@@ -12,6 +12,10 @@ Ord descent_step_engine(Ord cur, Ord top, std::mt19937& rng) {
   Ord next = Ord_copy(s.elems[1 + rng() % (n - 1)]);
   FundSeq_free(s);
   Ord_free(cur);
+  return descent_continue(next, top);
+}
+
+Ord descent_continue(Ord next, Ord top) {
   if (Ord_issucc(next)) {
     Ord limit = Ord_copy(Ord{next.count - 1, next.terms});
     Ord_free(next);
