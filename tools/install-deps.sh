@@ -8,7 +8,7 @@ set -e
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libgl-dev libgtest-dev libgmock-dev
 libbenchmark-dev libgmp-dev libfreetype-dev fonts-dejavu-core clang libclang-rt-14-dev
 libpng-dev libegl1 libegl-mesa0 libgl1-mesa-dri
-xvfb xauth xdotool imagemagick x11-apps xclip"
+xvfb xauth xdotool imagemagick x11-apps xclip iproute2"
 if [ "$1" = web ]; then
   PACKAGES="emscripten node-acorn chromium python3 python3-websocket"
 fi
