@@ -451,10 +451,19 @@ size_t closing(std::string_view s, size_t at) {
 }
 
 // The first byte of t[from, to) that is the hole x or a name that may bring
-// one (open[k], or a context's name not applied), the holes of maps' chains
-// counted too; npos when none is.
+// one (open[k], or a context's name not applied); npos when none is. A map's
+// chain {C} closed inside the range is passed over: its hole is its own (the
+// reader fills it with the chain's next copy), so {b}^{[4]}(x) for a context b
+// holds one hole, the x of its start. A chain's brace left open in the range
+// counts as a hole: a cut there would put the hole inside the chain.
 size_t hole_in(std::string_view t, size_t from, size_t to, const std::vector<char>& open, const std::vector<char>& ctx) {
   for (size_t i = from; i < to; i++) {
+    if (t[i] == '{' && !(i > 0 && (t[i - 1] == '^' || t[i - 1] == '_'))) {
+      const size_t end = closing(t, i);
+      if (end == std::string_view::npos || end >= to) return i;
+      i = end;
+      continue;
+    }
     if (t[i] == 'x') return i;
     if (t[i] == NAME_MARK && i + 1 < t.size()) {
       const size_t k = size_t(uint8_t(t[i + 1]) - 0x80);

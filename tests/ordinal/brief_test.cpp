@@ -131,6 +131,15 @@ TEST(MarkupBrief, NamedSubTexts) {
        "13}(epsilon_{1})}+1))+psi_{13}(epsilon_{5})+psi_{13}(epsilon_{4})",
        "psi_{0}(psi_{2}(b(3))+psi_{2}(b(2))+psi_{2}(b(1)))+psi_{13}(c(5))+psi_{13}(c(4)) where b = Omega_{psi_{13}(c(x))}+1, "
        "c = epsilon_{x}"},
+      // A context whose text holds a map: the map's chain keeps its own hole,
+      // the context's hole is the one in the map's start.
+      {"psi_{0}(" + [] {
+         std::string s;
+         for (int k = 7; k >= 2; k--) s += nest("omega^{", "psi_{1}(Omega." + std::to_string(k) + ")", "}", 4) + "+";
+         return s;
+       }() + "omega^{omega^{2}}+omega^{omega})",
+       "psi_{0}(omega^{c(b.7)}+omega^{c(b.6)}+omega^{c(b.5)}+omega^{c(b.4)}+omega^{c(b.3)}+omega^{c(b.2)}+omega^{omega^{2}}+"
+       "omega^{omega}) where b = Omega, c = {omega^{x}}^{[3]}(psi_{1}(x))"},
       // Maps inside a definition, where naming is shorter than the maps alone.
       {"omega^{" + nest("Omega_{", "2", "}", 9) + "+1}+omega^{" + nest("Omega_{", "2", "}", 9) + "}",
        "omega^{b+1}+omega^{b} where b = {Omega_{x}}^{[9]}(2)"},
