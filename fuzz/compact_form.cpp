@@ -33,9 +33,9 @@ size_t characters(std::string_view s) {
   return c;
 }
 
-// Every count written ^{[digits]} in an accepted text lies in [2, bound], and
-// so does each of a,b in a count a,b,...; each count of a list k1,...,km lies
-// in [1, bound]: compared by their digits, so no reading of them can wrap.
+// Every count written ^{[digits]} in an accepted text lies in [2, bound]; each
+// of a,b in a count a,b,... and each count of a list k1,...,km lies in
+// [1, bound]: compared by their digits, so no reading of them can wrap.
 void check_counts(std::string_view t) {
   const std::string bound = std::to_string(CALC_MAX_EXPANDED);
   for (size_t i = t.find("^{["); i != std::string_view::npos; i = t.find("^{[", i + 1)) {
@@ -49,7 +49,7 @@ void check_counts(std::string_view t) {
       std::string_view digits = t.substr(j, k - j);
       if (digits.empty()) continue;  // the ',' before "..."
       if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) std::abort();
-      if (digits.size() == 1 && digits[0] < (list ? '1' : '2')) std::abort();
+      if (digits.size() == 1 && digits[0] < (list || progression ? '1' : '2')) std::abort();
     }
   }
 }

@@ -171,6 +171,7 @@ struct Chain {
   std::vector<uint32_t> family;
   std::vector<uint64_t> count;
   std::vector<std::string> chains;  // a map's C, with its hole x
+  std::vector<uint32_t> single;     // by chain: the one step it repeats (NONE: a block of several)
   std::unordered_map<std::string, uint32_t> chain_numbers;
   bool progressions = false;  // whether levels of stepping counts become one map
 
@@ -226,7 +227,10 @@ uint32_t run_step(Chain& ch, const std::vector<uint32_t>& block, uint64_t k) {
   pre += "]}(";
   const uint32_t s = ch.number(std::move(pre), ")");
   auto [it, fresh] = ch.chain_numbers.emplace(std::move(c), uint32_t(ch.chains.size()));
-  if (fresh) ch.chains.push_back(it->first);
+  if (fresh) {
+    ch.chains.push_back(it->first);
+    ch.single.push_back(block.size() == 1 ? block[0] : NONE);
+  }
   ch.family[s] = it->second;
   ch.count[s] = k;
   return s;
@@ -258,15 +262,21 @@ bool progression_at(const Chain& ch, const std::vector<uint32_t>& seq, size_t p,
   }
   if (at == NONE) return false;
   const uint32_t fam = ch.family[seq[i + at]];
-  if (fam == NONE || ch.family[seq[next + at]] != fam) return false;
-  const int64_t a = int64_t(ch.count[seq[i + at]]), d = int64_t(ch.count[seq[next + at]]) - a;
+  if (fam == NONE) return false;
+  // The count of step st as a map of chain fam: the chain's one step counts 1.
+  auto count_of = [&](uint32_t st) -> int64_t {
+    if (ch.family[st] == fam) return int64_t(ch.count[st]);
+    return st == ch.single[fam] ? 1 : -1;
+  };
+  const int64_t a = int64_t(ch.count[seq[i + at]]), second = count_of(seq[next + at]), d = second - a;
+  if (second < 1) return false;
   std::vector<uint64_t> levels{copies(i)};
   // Level l's block: the first one's, with the count a + l d at `at`.
   auto level_at = [&](size_t from, size_t l) {
-    if (from + p > n) return false;
+    if (from + p > n || a + int64_t(l) * d < 1) return false;
     for (size_t t = 0; t < p; t++) {
       const uint32_t st = seq[from + t];
-      if (t == at ? ch.family[st] != fam || int64_t(ch.count[st]) != a + int64_t(l) * d : st != seq[i + t]) return false;
+      if (t == at ? count_of(st) != a + int64_t(l) * d : st != seq[i + t]) return false;
     }
     return true;
   };
@@ -1114,7 +1124,8 @@ void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ct
 }
 
 // maps: the main text's maps when no name was made yet.
-std::string spell_named(std::vector<std::string> p, std::string maps, bool contexts) {
+// lists: levels of stepping counts written as lists in the pieces' maps.
+std::string spell_named(std::vector<std::string> p, std::string maps, bool contexts, bool lists) {
   inline_single_uses(p);
   // Runs of steps as maps, then what repeats among the maps (a map's C, with
   // its hole) named as well.
@@ -1122,7 +1133,7 @@ std::string spell_named(std::vector<std::string> p, std::string maps, bool conte
     if (k == 0 && p.size() == 1) {
       p[0] = std::move(maps);
     } else if (!p[k].empty()) {
-      p[k] = maps_only(p[k], true);
+      p[k] = maps_only(p[k], lists);
     }
   }
   std::vector<char> ctx(p.size() - 1, 0);
@@ -1421,12 +1432,11 @@ bool read_map(Reader& r, size_t* pos, Part* out) {
         return r.fail(count_at, "counts a,b,... stand in the chain of a map with a list of counts, one for each "
                                 "level: {{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,1]}(2)");
       }
-      if (nums[0] < 2 || nums[1] < 2) return r.fail(count_at, "a map's count is at least 2: applied once, write C with X in place of x");
       if (nums[0] == nums[1]) return r.fail(count_at, "counts a,b,... step from level to level: a and b differ");
       const int64_t a = int64_t(std::min<uint64_t>(nums[0], r.limit + 1)), b = int64_t(std::min<uint64_t>(nums[1], r.limit + 1));
       const int64_t v = a + int64_t(r.level) * (b - a);  // |b - a| and the level are within the bound
-      if (v < 2) {
-        return r.fail(count_at, "counts " + std::to_string(a) + "," + std::to_string(b) + ",... fall below 2 at level " +
+      if (v < 1) {
+        return r.fail(count_at, "counts " + std::to_string(a) + "," + std::to_string(b) + ",... fall below 1 at level " +
                                     std::to_string(r.level + 1) + " of the list");
       }
       k = uint64_t(v);
@@ -1702,25 +1712,39 @@ bool writes_out_as(std::string_view compact, std::string_view plain) {
 }
 }  // namespace
 
+namespace {
+// The compact form from the names made on the full text, with lists of counts
+// or without. Every form with names or lists is checked before it is kept:
+// written out again, it is the same text, or the names without contexts are
+// tried, and then the maps alone. A compact text that reads as another
+// ordinal is never handed out.
+std::string brief_from(std::string_view plain, const std::vector<std::string>& pieces, bool lists) {
+  std::string maps = maps_only(plain, lists);
+  if (lists && maps.find("...") != std::string::npos && !writes_out_as(maps, plain)) maps = maps_only(plain, false);
+  std::string named = spell_named(pieces, maps, true, lists);
+  if (named.size() < maps.size() && !writes_out_as(named, plain)) {
+    named = spell_named(pieces, maps, false, lists);
+    if (named.size() < maps.size() && !writes_out_as(named, plain)) return maps;
+  }
+  return named.size() < maps.size() ? named : maps;
+}
+}  // namespace
+
 std::string markup_brief(std::string_view plain) {
   // A compact text, a hole function's or a text with names: as it is.
   if (brief_spelled(plain)) return std::string(plain);
-  std::string maps = maps_only(plain, true);
   std::vector<std::string> pieces{std::string(plain)};
   name_runs(&pieces);
   bool named_more = false;
   while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) named_more = true;
   // Names may have made runs of equal terms of what differed before.
   if (named_more) name_runs(&pieces);
-  std::string named = spell_named(pieces, maps, true);
-  // Every named form is checked before it is kept: written out again, it is
-  // the same text, or the names without contexts are tried, and then the maps
-  // alone. A compact text that reads as another ordinal is never handed out.
-  if (named.size() < maps.size() && !writes_out_as(named, plain)) {
-    named = spell_named(std::move(pieces), maps, false);
-    if (named.size() < maps.size() && !writes_out_as(named, plain)) return maps;
-  }
-  return named.size() < maps.size() ? named : maps;
+  // Lists of counts take the place of maps that names or contexts might have
+  // shared: both forms are made, and the shorter kept (the one without lists
+  // of equal length).
+  std::string without = brief_from(plain, pieces, false);
+  std::string with = brief_from(plain, pieces, true);
+  return with.size() < without.size() ? with : without;
 }
 
 std::string markup_brief_maps(std::string_view plain) {

@@ -114,7 +114,7 @@ TEST(CalcParseBrief, RefusalsNameAColumnOfTheCompactText) {
       // the whole text, checked before anything is built.
       {"{Omega_{x}}^{[5,3,...]}(2)", 15, "stand in the chain of a map with a list of counts"},
       {"{psi_{0}(x)}^{[2,3]}(2)", 16, "holding counts a,b,..."},
-      {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,2,1]}(2)", 16, "fall below 2 at level 3"},
+      {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,2,1,1]}(2)", 16, "fall below 1 at level 4"},
       {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2000000,200000]}(2)", 41, "counts pass 2097152"},
       {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[100000,100000]}(2)", 1, "would pass 2097152 bytes"},
       // Written out, the level the wrong part was copied from is named by its chain.

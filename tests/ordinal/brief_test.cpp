@@ -104,6 +104,12 @@ TEST(MarkupBrief, LevelsWhoseCountsStep) {
       // Counts running down, one level written once.
       {levels("Omega_{", "psi_{0}(", ")", "}", {{9, 3}, {8, 1}, {7, 4}, {6, 2}}, "1"),
        "{{Omega_{x}}^{[9,8,...]}(psi_{0}(x))}^{[3,1,4,2]}(1)"},
+      // Down to 1: the last level writes its chain's step once.
+      {levels("Omega_{", "psi_{0}(", ")", "}", {{9, 3}, {7, 1}, {5, 4}, {3, 2}, {1, 5}}, "1"),
+       "{{Omega_{x}}^{[9,7,...]}(psi_{0}(x))}^{[3,1,4,2,5]}(1)"},
+      // The levels end where the next one would count below 1, whatever follows.
+      {"psi_{0}(" + levels("Omega_{", "psi_{0}(", ")", "}", {{3, 2}, {1, 1}}, "epsilon_{0}") + ")",
+       "{psi_{0}({Omega_{x}}^{[3,1,...]}(x))}^{[2,1]}(psi_{0}(epsilon_{0}))"},
       // Running up by two, inside a script and a sum.
       {"omega^{" + levels("psi_{0}(", "omega^{", "}", ")", {{12, 2}, {14, 3}, {16, 5}}, "1") + "}+1",
        "omega^{{{psi_{0}(x)}^{[12,14,...]}(omega^{x})}^{[2,3,5]}(1)}+1"},
@@ -144,6 +150,9 @@ TEST(BriefExpand, WritesMapsOut) {
       // map's hole in the list's start.
       {"{psi_{1}({{omega^{x}}^{[3,2,...]}(x+1)}^{[2]}(x))}^{[1,1]}(0)",
        "psi_{1}(omega^{omega^{omega^{omega^{omega^{omega^{psi_{1}(omega^{omega^{omega^{omega^{0+1}}+1}})+1}}}+1}}})"},
+      // A level's count 1: its chain's map once.
+      {"{{omega^{x}}^{[3,1,...]}(psi_{0}(x))}^{[2,1]}(1)",
+       "omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(omega^{psi_{0}(1)})}}})}}}"},
       {"{psi_{0}({{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,2]}(x))}^{[2]}(0)",
        "psi_{0}(omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(psi_{0}(omega^{omega^{psi_{0}("
        "omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(0)}}})}}})}}))}}})}}})}})"},
@@ -323,9 +332,8 @@ TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
       {"{{omega^{x}}^{[2,3]}(psi_{0}(x))}^{[1,1]}(1)", 15, "holding counts a,b,..."},
       {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,0]}(1)", 42, "leading zeros"},
       {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,,2]}(1)", 42, "decimal number"},
-      {"{{omega^{x}}^{[3,2,...]}(psi_{0}(x))}^{[1,1,1]}(1)", 15, "fall below 2 at level 3"},
+      {"{{omega^{x}}^{[3,2,...]}(psi_{0}(x))}^{[1,1,1,1]}(1)", 15, "fall below 1 at level 4"},
       {"{{omega^{x}}^{[3,3,...]}(psi_{0}(x))}^{[1,1]}(1)", 15, "a and b differ"},
-      {"{{omega^{x}}^{[1,2,...]}(psi_{0}(x))}^{[1,1]}(1)", 15, "at least 2"},
       {"{{omega^{x}}^{[2,3,4,...]}(psi_{0}(x))}^{[1,1]}(1)", 15, "follows two counts"},
       {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,1,...]}(1)", 15, "stand in the chain"},
       // Counts a,b,... are read in their listed chain, not in a name's text
