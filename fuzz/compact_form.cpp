@@ -33,17 +33,24 @@ size_t characters(std::string_view s) {
   return c;
 }
 
-// Every count written ^{[digits]} in an accepted text lies in [2, bound]:
-// compared by its digits, so no reading of them can wrap.
+// Every count written ^{[digits]} in an accepted text lies in [2, bound]; each
+// of a,b in a count a,b,... and each count of a list k1,...,km lies in
+// [1, bound]: compared by their digits, so no reading of them can wrap.
 void check_counts(std::string_view t) {
   const std::string bound = std::to_string(CALC_MAX_EXPANDED);
   for (size_t i = t.find("^{["); i != std::string_view::npos; i = t.find("^{[", i + 1)) {
-    size_t j = i + 3, k = j;
-    while (k < t.size() && t[k] >= '0' && t[k] <= '9') k++;
-    if (k == j) continue;  // a script holding '[' would have been refused
-    std::string_view digits = t.substr(j, k - j);
-    if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) std::abort();
-    if (digits.size() == 1 && digits[0] < '2') std::abort();
+    size_t j = i + 3, end = j;
+    while (end < t.size() && ((t[end] >= '0' && t[end] <= '9') || t[end] == ',')) end++;
+    if (end == j) continue;  // a script holding '[' would have been refused
+    const bool progression = t.substr(end, 3) == "...";
+    const bool list = !progression && t.substr(j, end - j).find(',') != std::string_view::npos;
+    for (size_t k = j; k < end; j = ++k) {
+      while (k < end && t[k] != ',') k++;
+      std::string_view digits = t.substr(j, k - j);
+      if (digits.empty()) continue;  // the ',' before "..."
+      if (digits.size() > bound.size() || (digits.size() == bound.size() && digits > bound)) std::abort();
+      if (digits.size() == 1 && digits[0] < (list || progression ? '1' : '2')) std::abort();
+    }
   }
 }
 

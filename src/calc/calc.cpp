@@ -57,6 +57,10 @@ const char* const CALC_USAGE =
     "stands for one term without one. A name defined with the hole x is applied as NAME(X), its text with X in\n"
     "place of x: psi_{0}(b(b(3))+b(2)) where b = Omega_{x} is psi_{0}(Omega_{Omega_{3}}+Omega_{2}), and\n"
     "{b}^{[3]}(2) is b(b(b(2))). On a command line a definition ends at a space or a ',' outside brackets.\n"
+    "Levels: {C}^{[k1,k2,...,km]}(X) is C applied k1 times around C applied k2 times ... around X, each count\n"
+    "at least 1, where C holds a count a,b,... that steps with the level (a, then b, 2b-a, ...), read in C alone:\n"
+    "{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,1]}(2) is {{Omega_{x}}^{[5]}(psi_{0}(x))}^{[2]}({Omega_{x}}^{[3]}(\n"
+    "psi_{0}(2))).\n"
     "Errors name the column in characters, counted from the start of the command line, its words joined by\n"
     "single spaces.\n";
 

@@ -166,6 +166,14 @@ struct Step {
 struct Chain {
   std::vector<Step> steps;
   std::unordered_map<std::string, uint32_t> numbers;  // pre '\0' post -> step number
+  // Of a step that writes a map: its chain (a number in chains) and count;
+  // NONE and 0 for every other step.
+  std::vector<uint32_t> family;
+  std::vector<uint64_t> count;
+  std::vector<std::string> chains;  // a map's C, with its hole x
+  std::vector<uint32_t> single;     // by chain: the one step it repeats (NONE: a block of several)
+  std::unordered_map<std::string, uint32_t> chain_numbers;
+  bool progressions = false;  // whether levels of stepping counts become one map
 
   uint32_t number(std::string pre, std::string post) {
     std::string key;
@@ -173,7 +181,11 @@ struct Chain {
     key.append(pre).push_back('\0');
     key.append(post);
     auto [it, fresh] = numbers.emplace(std::move(key), uint32_t(steps.size()));
-    if (fresh) steps.push_back(Step{std::move(pre), std::move(post)});
+    if (fresh) {
+      steps.push_back(Step{std::move(pre), std::move(post)});
+      family.push_back(NONE);
+      count.push_back(0);
+    }
     return it->second;
   }
   size_t cost(uint32_t s) const { return steps[s].pre.size() + steps[s].post.size(); }
@@ -213,12 +225,97 @@ uint32_t run_step(Chain& ch, const std::vector<uint32_t>& block, uint64_t k) {
   pre += "}^{[";
   pre += std::to_string(k);
   pre += "]}(";
+  const uint32_t s = ch.number(std::move(pre), ")");
+  auto [it, fresh] = ch.chain_numbers.emplace(std::move(c), uint32_t(ch.chains.size()));
+  if (fresh) {
+    ch.chains.push_back(it->first);
+    ch.single.push_back(block.size() == 1 ? block[0] : NONE);
+  }
+  ch.family[s] = it->second;
+  ch.count[s] = k;
+  return s;
+}
+
+// Levels of blocks of p steps, level l repeated levels[l] times, equal to the
+// first level's block but at one place, where each level writes a map of one
+// chain with its count stepping by a fixed difference: (C^704 D)^9 (C^702 D)^7
+// (C^700 D)^4 ..., written {{C}^{[704,702,...]}(D)}^{[9,7,4,...]}.
+struct Progression {
+  size_t end = 0;                // the step after the last level
+  size_t at = 0;                 // the place in the block
+  uint64_t first = 0, second = 0;  // the counts of the first two levels
+  std::vector<uint64_t> levels;
+  uint64_t saved = 0;            // bytes, against the runs of each level as maps
+};
+
+bool progression_at(const Chain& ch, const std::vector<uint32_t>& seq, size_t p, const std::vector<uint64_t>& cost_before,
+                    const std::vector<uint32_t>& match, size_t i, Progression* out) {
+  const size_t n = seq.size();
+  auto copies = [&](size_t at) { return uint64_t(1 + (at + p < n ? match[at] / p : 0)); };
+  size_t next = i + size_t(copies(i)) * p;
+  if (next + p > n) return false;
+  size_t at = NONE;
+  for (size_t t = 0; t < p; t++) {
+    if (seq[i + t] == seq[next + t]) continue;
+    if (at != NONE) return false;
+    at = t;
+  }
+  if (at == NONE) return false;
+  const uint32_t fam = ch.family[seq[i + at]];
+  if (fam == NONE) return false;
+  // The count of step st as a map of chain fam: the chain's one step counts 1.
+  auto count_of = [&](uint32_t st) -> int64_t {
+    if (ch.family[st] == fam) return int64_t(ch.count[st]);
+    return st == ch.single[fam] ? 1 : -1;
+  };
+  const int64_t a = int64_t(ch.count[seq[i + at]]), second = count_of(seq[next + at]), d = second - a;
+  if (second < 1) return false;
+  std::vector<uint64_t> levels{copies(i)};
+  // Level l's block: the first one's, with the count a + l d at `at`.
+  auto level_at = [&](size_t from, size_t l) {
+    if (from + p > n || a + int64_t(l) * d < 1) return false;
+    for (size_t t = 0; t < p; t++) {
+      const uint32_t st = seq[from + t];
+      if (t == at ? count_of(st) != a + int64_t(l) * d : st != seq[i + t]) return false;
+    }
+    return true;
+  };
+  for (size_t l = 1; level_at(next, l); l++) {
+    levels.push_back(copies(next));
+    next += size_t(levels.back()) * p;
+  }
+  // Written out, as runs of each level's block, and as the progression.
+  uint64_t full = cost_before[next] - cost_before[i], runs = full;
+  size_t from = i;
+  for (uint64_t k : levels) {
+    const uint64_t block = cost_before[from + p] - cost_before[from];
+    if (k >= 2 && k * block > block + BRIEF_MAP_BYTES + digits(k)) runs -= k * block - (block + BRIEF_MAP_BYTES + digits(k));
+    from += size_t(k) * p;
+  }
+  uint64_t brief = cost_before[i + p] - cost_before[i] + 5 + digits(uint64_t(a + d)) + BRIEF_MAP_BYTES + levels.size() - 1;
+  for (uint64_t k : levels) brief += digits(k);
+  out->end = next;
+  if (brief >= runs) return false;
+  *out = Progression{next, at, uint64_t(a), uint64_t(a + d), std::move(levels), runs - brief};
+  out->saved = full - brief;
+  return true;
+}
+
+// The step that writes a progression found at seq[i].
+uint32_t progression_step(Chain& ch, const std::vector<uint32_t>& seq, size_t i, size_t p, const Progression& g) {
+  std::vector<uint32_t> block(seq.begin() + long(i), seq.begin() + long(i + p));
+  const std::string& c = ch.chains[ch.family[block[g.at]]];
+  block[g.at] = ch.number("{" + c + "}^{[" + std::to_string(g.first) + "," + std::to_string(g.second) + ",...]}(", ")");
+  std::string pre = "{" + render(ch, collapse(ch, block), "x") + "}^{[";
+  for (size_t l = 0; l < g.levels.size(); l++) pre += (l ? "," : "") + std::to_string(g.levels[l]);
+  pre += "]}(";
   return ch.number(std::move(pre), ")");
 }
 
 // One left-to-right pass at period p: each run of k >= 2 copies of a block of
-// p steps that shortens the text becomes one step (into *out when given).
-// Returns the bytes saved.
+// p steps that shortens the text becomes one step, and so does each
+// progression of levels that is shorter still than their runs (into *out when
+// given). Returns the bytes saved.
 uint64_t pass(Chain& ch, const std::vector<uint32_t>& seq, size_t p, const std::vector<uint64_t>& cost_before,
               std::vector<uint32_t>* match, std::vector<uint32_t>* out) {
   const size_t n = seq.size();
@@ -226,7 +323,19 @@ uint64_t pass(Chain& ch, const std::vector<uint32_t>& seq, size_t p, const std::
   match->assign(n, 0);
   for (size_t i = n - p; i-- > 0;) (*match)[i] = seq[i] == seq[i + p] ? (i + 1 < n - p ? (*match)[i + 1] : 0) + 1 : 0;
   uint64_t saved = 0;
+  Progression g;
+  // Levels found that save nothing are not looked through again from within:
+  // the pass stays linear in the steps.
+  size_t quiet = 0;
   for (size_t i = 0; i < n;) {
+    g.end = 0;
+    if (ch.progressions && i >= quiet && progression_at(ch, seq, p, cost_before, *match, i, &g)) {
+      saved += g.saved;
+      if (out) out->push_back(progression_step(ch, seq, i, p, g));
+      i = g.end;
+      continue;
+    }
+    quiet = std::max(quiet, g.end);
     if (i + p < n && (*match)[i] >= p) {
       uint64_t k = 1 + (*match)[i] / p;
       uint64_t block = cost_before[i + p] - cost_before[i];
@@ -267,8 +376,10 @@ std::vector<uint32_t> collapse(Chain& ch, std::vector<uint32_t> seq) {
 }
 
 // The compact text of the chain headed by group h (its side groups done).
-std::string brief_chain(std::string_view t, const std::vector<Group>& g, std::vector<std::string>* done, uint32_t h) {
+std::string brief_chain(std::string_view t, const std::vector<Group>& g, std::vector<std::string>* done, uint32_t h,
+                        bool progressions) {
   Chain ch;
+  ch.progressions = progressions;
   std::vector<uint32_t> seq;
   std::string inner;
   for (uint32_t k = h;; k = g[k].heavy) {
@@ -297,7 +408,9 @@ std::string brief_chain(std::string_view t, const std::vector<Group>& g, std::ve
 }
 
 // The compact form with maps alone.
-std::string maps_only(std::string_view plain) {
+// With progressions, levels of maps whose counts step are written as one map
+// with a list of counts; the labels' texts keep one map per level.
+std::string maps_only(std::string_view plain, bool progressions) {
   std::vector<Group> g;
   if (!groups_of(plain, &g)) return std::string(plain);
   choose_chains(plain, &g);
@@ -306,7 +419,7 @@ std::string maps_only(std::string_view plain) {
   std::vector<std::string> done(g.size());
   for (uint32_t k = uint32_t(g.size()); k-- > 0;) {
     if (k != 0 && g[g[k].parent].heavy == k) continue;
-    done[k] = brief_chain(plain, g, &done, k);
+    done[k] = brief_chain(plain, g, &done, k, progressions);
   }
   return std::move(done[0]);
 }
@@ -450,11 +563,100 @@ size_t closing(std::string_view s, size_t at) {
   return std::string_view::npos;
 }
 
+// Where the counts a,b,... of a piece stand, and their listed maps: a name's
+// text may hold such a count only with the map whose list gives its levels,
+// since the count is read in that map's chain.
+struct Progressions {
+  std::vector<uint32_t> depth;  // brackets open before each byte (when any count a,b,... is there)
+  struct Dots {
+    size_t at;
+    int64_t map_depth;  // the brackets open before its listed map's brace (-1: no such map)
+  };
+  std::vector<Dots> dots;
+  explicit Progressions(std::string_view t) {
+    if (t.find("...") == std::string_view::npos) return;
+    depth.assign(t.size() + 1, 0);
+    std::vector<size_t> open, close(t.size(), std::string_view::npos);
+    for (size_t i = 0; i < t.size(); i++) {
+      depth[i] = uint32_t(open.size());
+      if (t[i] == NAME_MARK) {
+        depth[++i] = uint32_t(open.size());
+      } else if (t[i] == '(' || t[i] == '{') {
+        open.push_back(i);
+      } else if ((t[i] == ')' || t[i] == '}') && !open.empty()) {
+        close[open.back()] = i;
+        open.pop_back();
+      }
+    }
+    depth[t.size()] = uint32_t(open.size());
+    // Whether the map whose chain opens at t[b] has a list of counts.
+    auto listed = [&](size_t b) {
+      const size_t e = close[b];
+      if (e == std::string_view::npos || t.compare(e + 1, 3, "^{[") != 0) return false;
+      size_t q = e + 4;
+      bool comma = false;
+      for (; q < t.size() && ((t[q] >= '0' && t[q] <= '9') || t[q] == ','); q++) comma = comma || t[q] == ',';
+      return comma && t.compare(q, 3, "...") != 0;
+    };
+    open.clear();
+    for (size_t i = 0; i < t.size(); i++) {
+      if (t[i] == NAME_MARK) {
+        i++;
+      } else if (t[i] == '(' || t[i] == '{') {
+        open.push_back(i);
+      } else if ((t[i] == ')' || t[i] == '}') && !open.empty()) {
+        open.pop_back();
+      } else if (t.compare(i, 3, "...") == 0) {
+        int64_t d = -1;
+        for (size_t k = open.size(); k-- > 0;) {
+          const size_t b = open[k];
+          if (t[b] == '{' && !(b > 0 && (t[b - 1] == '^' || t[b - 1] == '_')) && listed(b)) {
+            d = int64_t(depth[b]);
+            break;
+          }
+        }
+        dots.push_back(Dots{i, d});
+        i += 2;
+      }
+    }
+  }
+  // Whether every count a,b,... in [from, to) has its listed map's brace at a
+  // depth in [low, high). Texts with many of them are passed over.
+  bool within(size_t from, size_t to, int64_t low, int64_t high) const {
+    if (dots.empty()) return true;
+    auto it = std::lower_bound(dots.begin(), dots.end(), from, [](const Dots& d, size_t at) { return d.at < at; });
+    for (size_t seen = 0; it != dots.end() && it->at < to; ++it) {
+      if (++seen > 16 || it->map_depth < low || it->map_depth >= high) return false;
+    }
+    return true;
+  }
+  // A unit at [at, at + len): every listed map inside it.
+  bool nameable(size_t at, size_t len) const { return dots.empty() || within(at, at + len, depth[at], INT64_MAX); }
+  // A context of group content [a0, a1) around the hole's [d0, d1): its text
+  // holds its listed maps, and what fills the hole has its own or lies in a
+  // listed map's chain around the whole context.
+  bool context(size_t a0, size_t d0, size_t d1, size_t a1) const {
+    if (dots.empty()) return true;
+    const int64_t da = depth[a0], dd = depth[d0];
+    return within(a0, d0, da, INT64_MAX) && within(d1, a1, da, INT64_MAX) &&
+           (within(d0, d1, dd, INT64_MAX) || within(d0, d1, -1, da));
+  }
+};
+
 // The first byte of t[from, to) that is the hole x or a name that may bring
-// one (open[k], or a context's name not applied), the holes of maps' chains
-// counted too; npos when none is.
+// one (open[k], or a context's name not applied); npos when none is. A map's
+// chain {C} closed inside the range is passed over: its hole is its own (the
+// reader fills it with the chain's next copy), so {b}^{[4]}(x) for a context b
+// holds one hole, the x of its start. A chain's brace left open in the range
+// counts as a hole: a cut there would put the hole inside the chain.
 size_t hole_in(std::string_view t, size_t from, size_t to, const std::vector<char>& open, const std::vector<char>& ctx) {
   for (size_t i = from; i < to; i++) {
+    if (t[i] == '{' && !(i > 0 && (t[i - 1] == '^' || t[i - 1] == '_'))) {
+      const size_t end = closing(t, i);
+      if (end == std::string_view::npos || end >= to) return i;
+      i = end;
+      continue;
+    }
     if (t[i] == 'x') return i;
     if (t[i] == NAME_MARK && i + 1 < t.size()) {
       const size_t k = size_t(uint8_t(t[i + 1]) - 0x80);
@@ -496,10 +698,13 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
   const std::vector<char> open = open_names(p, *ctx);
   std::unordered_map<uint64_t, Context> seen;
   std::vector<std::vector<Group>> groups(p.size());
+  std::vector<Progressions> progressions;
+  progressions.reserve(p.size());
   for (uint32_t k = 0; k < p.size(); k++) {
     groups[k] = piece_groups(p[k]);
     const std::vector<Group>& g = groups[k];
     TextHash h(p[k]);
+    const Progressions& dots = progressions.emplace_back(p[k]);
     for (uint32_t d = 1; d < g.size(); d++) {
       if (g[d].begin < g[d].end && p[k][g[d].begin] == '[') continue;  // a map's count
       uint32_t a = g[d].parent;
@@ -507,6 +712,7 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
         if (g[a].end < g[d].end || g[d].end < g[d].begin) break;
         const size_t cost = (g[d].begin - g[a].begin) + (g[a].end - g[d].end);
         if (cost < BRIEF_MIN_NAMED) continue;
+        if (!dots.context(g[a].begin, g[d].begin, g[d].end, g[a].end)) continue;
         const uint64_t key = (h.without(g[a].begin, g[d].begin, g[d].end, g[a].end) * 0x9E3779B97F4A7C15ull) ^
                              (uint64_t(g[d].begin - g[a].begin) << 32) ^ cost ^ 0x5bd1e995ull;
         Context& c = seen[key];
@@ -549,6 +755,7 @@ bool name_context(std::vector<std::string>* pieces, std::vector<char>* ctx, int6
         for (size_t up = 0; up < BRIEF_CONTEXT_DEPTH && a != NONE; up++, a = g[a].parent) {
           if (g[d].begin - g[a].begin != pre.size() || g[a].end - g[d].end != post.size()) continue;
           if (p[k].compare(g[a].begin, pre.size(), pre) != 0 || p[k].compare(g[d].end, post.size(), post) != 0) continue;
+          if (!progressions[k].context(g[a].begin, g[d].begin, g[d].end, g[a].end)) continue;
           bool clash = false;
           for (size_t i = g[a].begin; i < g[d].begin && !clash; i++) clash = used[i];
           for (size_t i = g[d].end; i < g[a].end && !clash; i++) clash = used[i];
@@ -589,8 +796,10 @@ bool name_one(std::vector<std::string>* pieces, std::vector<char>* ctx = nullptr
     return hashes[k].of(at, at + len) * 0x9E3779B97F4A7C15ull ^ len;
   };
   for (uint32_t k = 0; k < p.size(); k++) {
+    const Progressions dots(p[k]);
     units_of(p[k], k != 0, [&](size_t at, size_t len) {
       if (len < BRIEF_MIN_NAMED || p[k][at] == '[') return;  // a map's count is no text
+      if (!dots.nameable(at, len)) return;
       Candidate& c = seen[key(k, at, len)];
       if (c.count++ == 0) c.first = Unit{k, at, len};
     });
@@ -731,6 +940,7 @@ void name_runs(std::vector<std::string>* pieces) {
       const size_t end = size_t(int64_t(run.end) + shift(run.at, run.end));
       const size_t term_end = size_t(int64_t(run.term_end) + shift(run.at, run.term_end));
       const std::string term = p[k].substr(run.at, term_end - run.at);
+      if (term.find("...") != std::string::npos) continue;
       uint64_t highest = 0;
       while ((run.copies >> (highest + 1)) != 0) highest++;
       std::vector<size_t>& names = doubles[term];
@@ -856,6 +1066,8 @@ void fold_applications(std::string& s, const std::vector<char>& ctx) {
       if (s.compare(i + 3, 4, "}^{[") != 0) continue;
       const size_t count_at = i + 7, count_end = s.find(']', count_at);
       if (count_end == std::string::npos || s.compare(count_end, 3, "]}(") != 0) continue;
+      // A list of counts takes no copies into its count.
+      if (s.find_first_not_of("0123456789", count_at) < count_end) continue;
       const size_t start = count_end + 3, start_end = closing(s, count_end + 2);
       if (start_end == std::string::npos) continue;
       const size_t taken = copies(start, mark, start_end - 1);
@@ -912,7 +1124,8 @@ void inline_single_uses(std::vector<std::string>& p, const std::vector<char>& ct
 }
 
 // maps: the main text's maps when no name was made yet.
-std::string spell_named(std::vector<std::string> p, std::string maps, bool contexts) {
+// lists: levels of stepping counts written as lists in the pieces' maps.
+std::string spell_named(std::vector<std::string> p, std::string maps, bool contexts, bool lists) {
   inline_single_uses(p);
   // Runs of steps as maps, then what repeats among the maps (a map's C, with
   // its hole) named as well.
@@ -920,7 +1133,7 @@ std::string spell_named(std::vector<std::string> p, std::string maps, bool conte
     if (k == 0 && p.size() == 1) {
       p[0] = std::move(maps);
     } else if (!p[k].empty()) {
-      p[k] = maps_only(p[k]);
+      p[k] = maps_only(p[k], lists);
     }
   }
   std::vector<char> ctx(p.size() - 1, 0);
@@ -1006,6 +1219,13 @@ struct Reader {
   std::vector<Definition> names;
   std::unordered_map<std::string_view, size_t> by_name;  // a name's definition in names
   size_t reading = SIZE_MAX;  // the definition being read (SIZE_MAX: the main text)
+  // In the chain of a map with a list of counts: the level read (UINT64_MAX:
+  // none), and the counts a,b,... met in it.
+  uint64_t level = UINT64_MAX;
+  size_t progressions = 0;
+  // The closing brace of every map's chain, by its opening one: a map's count
+  // is looked at before its chain is read (once for each level of a list).
+  std::unordered_map<size_t, size_t> map_close;
 
   bool fail(size_t at, std::string m) {
     if (!failed) {
@@ -1097,32 +1317,143 @@ const Definition* use_name(Reader& r, size_t at, size_t len) {
   return nullptr;
 }
 
-// A map at s[*pos] == '{': {C}^{[k]}(X).
+// The byte closing the map's brace at r.s[at], or npos.
+size_t chain_end(const Reader& r, size_t at) {
+  const auto found = r.map_close.find(at);
+  return found == r.map_close.end() || found->second >= r.s.size() ? std::string_view::npos : found->second;
+}
+
+// The numbers of a map's count after "^{[", at *j: k, or k1,...,km, and
+// whether ",..." ends them (a progression). Each a decimal without leading
+// zeros, read with saturation (a count of any length reads as at most
+// BRIEF_SATURATED, never wraps).
+bool read_counts(Reader& r, size_t* j, std::vector<uint64_t>* nums, std::vector<size_t>* columns, bool* dots) {
+  nums->clear();
+  columns->clear();
+  *dots = false;
+  for (;;) {
+    const size_t from = *j;
+    uint64_t k = 0;
+    while (*j < r.s.size() && digit(r.s[*j])) {
+      const uint64_t d = uint64_t(r.s[*j] - '0');
+      k = k > (BRIEF_SATURATED - d) / 10 ? BRIEF_SATURATED : k * 10 + d;
+      (*j)++;
+    }
+    if (*j == from) return r.fail(from, "a map's count is a decimal number, as in ^{[2]}");
+    if (r.s[from] == '0') return r.fail(from, "a map's count is written without leading zeros");
+    nums->push_back(k);
+    columns->push_back(from);
+    if (*j >= r.s.size() || r.s[*j] != ',') return true;
+    if (r.s.substr(*j, 4) == ",...") {
+      *dots = true;
+      *j += 4;
+      return true;
+    }
+    (*j)++;
+  }
+}
+
+// A map at s[*pos] == '{': {C}^{[k]}(X), or {C}^{[k1,...,km]}(X), C applied
+// k1 times around C applied k2 times ... around X, each level's C with the
+// counts a,b,... in it at their level's value (a, b, 2b-a, ...).
 bool read_map(Reader& r, size_t* pos, Part* out) {
   const size_t at = *pos;
   size_t j = at + 1;
-  Part c, x;
-  if (!read_part(r, &j, '}', &c)) return false;
-  j++;  // the '}' that read_part stopped at
-  if (!c.hole) return r.fail(at, "the map {...} has no hole x: write {C}^{[k]}(X), C holding x once");
-  if (!c.hole_nested) {
-    return r.fail(c.hole_at, "the hole x of a map stands inside braces or parentheses, as in {omega^{x}}");
+  Part x;
+  // A list of counts is read first: the chain is read once for each level.
+  std::vector<uint64_t> levels;
+  size_t levels_at = 0;
+  if (const size_t e = chain_end(r, at); e != std::string_view::npos && r.s.substr(e + 1, 3) == "^{[") {
+    size_t q = e + 4;
+    bool comma = false;
+    for (; q < r.s.size() && (digit(r.s[q]) || r.s[q] == ','); q++) comma = comma || r.s[q] == ',';
+    // a,b,... is a count of a listed map's chain, not a list.
+    if (comma && r.s.substr(q, 3) != "...") {
+      levels_at = q = e + 4;
+      std::vector<size_t> columns;
+      bool dots = false;
+      if (!read_counts(r, &q, &levels, &columns, &dots)) return false;
+      if (dots) return r.fail(levels_at, "a list of counts ends at its last count, as in ^{[9,7,4]}; ',...' follows "
+                                         "two counts a,b in a listed map's chain");
+      uint64_t copies = 0;
+      for (size_t l = 0; l < levels.size(); l++) {
+        copies = std::min(BRIEF_SATURATED, copies + levels[l]);
+        if (levels[l] == 0) return r.fail(columns[l], "each count of a list is at least 1");
+      }
+      // Every copy of C writes at least its bracket pair around the hole.
+      if (copies > r.limit) {
+        return r.fail(levels_at, "a map's counts pass " + std::to_string(r.limit) + ": " + too_long(r.limit));
+      }
+    }
+  }
+  std::vector<Part> chains(levels.empty() ? 1 : levels.size());
+  const uint64_t outer_level = r.level;
+  const size_t outer_progressions = r.progressions;
+  uint64_t written = 0;
+  for (size_t l = 0; l < chains.size(); l++) {
+    Part& c = chains[l];
+    j = at + 1;
+    if (!levels.empty()) {
+      r.level = l;
+      r.progressions = 0;
+    }
+    if (!read_part(r, &j, '}', &c)) return false;
+    j++;  // the '}' that read_part stopped at
+    if (!c.hole) return r.fail(at, "the map {...} has no hole x: write {C}^{[k]}(X), C holding x once");
+    if (!c.hole_nested) {
+      return r.fail(c.hole_at, "the hole x of a map stands inside braces or parentheses, as in {omega^{x}}");
+    }
+    if (!levels.empty()) {
+      if (r.progressions == 0) {
+        return r.fail(levels_at, "a list of counts belongs to a chain holding counts a,b,... that step from level "
+                                 "to level, as in {{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,1]}(2)");
+      }
+      const uint64_t l_len = r.length(c.pre) + r.length(c.post);
+      written = std::min(BRIEF_SATURATED, written + (l_len > BRIEF_SATURATED / levels[l] ? BRIEF_SATURATED : l_len * levels[l]));
+      if (written > r.limit) return r.fail(at, too_long(r.limit));
+    }
+  }
+  if (!levels.empty()) {
+    r.level = outer_level;
+    r.progressions = outer_progressions;
   }
   if (r.s.substr(j, 3) != "^{[") return r.fail(j, "a map {C} is followed by its count and its start: ^{[k]}(X)");
   j += 3;
   const size_t count_at = j;
-  uint64_t k = 0;
-  // Saturating: a count of any length reads as at most BRIEF_SATURATED, never wraps.
-  while (j < r.s.size() && r.s[j] >= '0' && r.s[j] <= '9') {
-    const uint64_t d = uint64_t(r.s[j] - '0');
-    k = k > (BRIEF_SATURATED - d) / 10 ? BRIEF_SATURATED : k * 10 + d;
-    j++;
+  if (levels.empty()) {
+    std::vector<uint64_t> nums;
+    std::vector<size_t> columns;
+    bool dots = false;
+    if (!read_counts(r, &j, &nums, &columns, &dots)) return false;
+    uint64_t k = nums[0];
+    if (dots && nums.size() == 2) {
+      // a,b,...: the value at the level of the listed map whose chain this is.
+      if (r.level == UINT64_MAX) {
+        return r.fail(count_at, "counts a,b,... stand in the chain of a map with a list of counts, one for each "
+                                "level: {{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,1]}(2)");
+      }
+      if (nums[0] == nums[1]) return r.fail(count_at, "counts a,b,... step from level to level: a and b differ");
+      const int64_t a = int64_t(std::min<uint64_t>(nums[0], r.limit + 1)), b = int64_t(std::min<uint64_t>(nums[1], r.limit + 1));
+      const int64_t v = a + int64_t(r.level) * (b - a);  // |b - a| and the level are within the bound
+      if (v < 1) {
+        return r.fail(count_at, "counts " + std::to_string(a) + "," + std::to_string(b) + ",... fall below 1 at level " +
+                                    std::to_string(r.level + 1) + " of the list");
+      }
+      k = uint64_t(v);
+      r.progressions++;
+    } else if (dots || nums.size() > 1) {
+      return r.fail(count_at, dots ? "',...' follows two counts a,b, as in ^{[704,702,...]}"
+                                   : "a list of counts stands right after its chain");
+    } else if (k < 2) {
+      return r.fail(count_at, "a map's count is at least 2: applied once, write C with X in place of x");
+    }
+    // Every copy of C writes at least its bracket pair around the hole.
+    if (k > r.limit) return r.fail(count_at, "a map's count passes " + std::to_string(r.limit) + ": " + too_long(r.limit));
+    levels.push_back(k);
+  } else {
+    j = chain_end(r, at) + 4;
+    while (j < r.s.size() && (digit(r.s[j]) || r.s[j] == ',')) j++;
   }
-  if (j == count_at) return r.fail(count_at, "a map's count is a decimal number, as in ^{[2]}");
-  if (r.s[count_at] == '0') return r.fail(count_at, "a map's count is written without leading zeros");
-  if (k < 2) return r.fail(count_at, "a map's count is at least 2: applied once, write C with X in place of x");
-  // Every copy of C writes at least its bracket pair around the hole.
-  if (k > r.limit) return r.fail(count_at, "a map's count passes " + std::to_string(r.limit) + ": " + too_long(r.limit));
   if (r.s.substr(j, 2) != "]}") return r.fail(j, "expected ']}' after a map's count");
   j += 2;
   if (j >= r.s.size() || r.s[j] != '(') return r.fail(j, "expected '(' and the map's start after ^{[k]}");
@@ -1132,24 +1463,20 @@ bool read_map(Reader& r, size_t* pos, Part* out) {
   out->hole = x.hole;
   out->hole_at = x.hole_at;
   out->hole_nested = true;
-  if (!x.hole) {
-    out->text = r.new_doc();
-    r.repeat(out->text, c.pre, k);
-    r.repeat(out->text, x.text, 1);
-    r.repeat(out->text, c.post, k);
-    if (r.length(out->text) > r.limit) {
-      return r.fail(at, too_long(r.limit));
-    }
+  // Level by level from the outside: C_1 k1 times, C_2 k2 times, ..., X.
+  const uint32_t pre = r.new_doc(), post = r.new_doc();
+  for (size_t l = 0; l < chains.size(); l++) r.repeat(pre, chains[l].pre, levels[l]);
+  r.repeat(pre, x.hole ? x.pre : x.text, 1);
+  if (x.hole) r.repeat(post, x.post, 1);
+  for (size_t l = chains.size(); l-- > 0;) r.repeat(post, chains[l].post, levels[l]);
+  if (r.length(pre) + r.length(post) > r.limit) return r.fail(at, too_long(r.limit));
+  if (x.hole) {
+    out->pre = pre;
+    out->post = post;
   } else {
-    out->pre = r.new_doc();
-    r.repeat(out->pre, c.pre, k);
-    r.repeat(out->pre, x.pre, 1);
-    out->post = r.new_doc();
-    r.repeat(out->post, x.post, 1);
-    r.repeat(out->post, c.post, k);
-    if (r.length(out->pre) + r.length(out->post) > r.limit) {
-      return r.fail(at, too_long(r.limit));
-    }
+    out->text = r.new_doc();
+    r.repeat(out->text, pre, 1);
+    r.repeat(out->text, post, 1);
   }
   return true;
 }
@@ -1385,30 +1712,44 @@ bool writes_out_as(std::string_view compact, std::string_view plain) {
 }
 }  // namespace
 
+namespace {
+// The compact form from the names made on the full text, with lists of counts
+// or without. Every form with names or lists is checked before it is kept:
+// written out again, it is the same text, or the names without contexts are
+// tried, and then the maps alone. A compact text that reads as another
+// ordinal is never handed out.
+std::string brief_from(std::string_view plain, const std::vector<std::string>& pieces, bool lists) {
+  std::string maps = maps_only(plain, lists);
+  if (lists && maps.find("...") != std::string::npos && !writes_out_as(maps, plain)) maps = maps_only(plain, false);
+  std::string named = spell_named(pieces, maps, true, lists);
+  if (named.size() < maps.size() && !writes_out_as(named, plain)) {
+    named = spell_named(pieces, maps, false, lists);
+    if (named.size() < maps.size() && !writes_out_as(named, plain)) return maps;
+  }
+  return named.size() < maps.size() ? named : maps;
+}
+}  // namespace
+
 std::string markup_brief(std::string_view plain) {
   // A compact text, a hole function's or a text with names: as it is.
   if (brief_spelled(plain)) return std::string(plain);
-  std::string maps = maps_only(plain);
   std::vector<std::string> pieces{std::string(plain)};
   name_runs(&pieces);
   bool named_more = false;
   while (pieces.size() <= BRIEF_MAX_NAMES && name_one(&pieces)) named_more = true;
   // Names may have made runs of equal terms of what differed before.
   if (named_more) name_runs(&pieces);
-  std::string named = spell_named(pieces, maps, true);
-  // Every named form is checked before it is kept: written out again, it is
-  // the same text, or the names without contexts are tried, and then the maps
-  // alone. A compact text that reads as another ordinal is never handed out.
-  if (named.size() < maps.size() && !writes_out_as(named, plain)) {
-    named = spell_named(std::move(pieces), maps, false);
-    if (named.size() < maps.size() && !writes_out_as(named, plain)) return maps;
-  }
-  return named.size() < maps.size() ? named : maps;
+  // Lists of counts take the place of maps that names or contexts might have
+  // shared: both forms are made, and the shorter kept (the one without lists
+  // of equal length).
+  std::string without = brief_from(plain, pieces, false);
+  std::string with = brief_from(plain, pieces, true);
+  return with.size() < without.size() ? with : without;
 }
 
 std::string markup_brief_maps(std::string_view plain) {
   if (brief_spelled(plain)) return std::string(plain);
-  return maps_only(plain);
+  return maps_only(plain, false);
 }
 
 // ---- writing a compact text out ------------------------------------------------------
@@ -1416,14 +1757,18 @@ std::string markup_brief_maps(std::string_view plain) {
 BriefExpansion brief_expand(std::string_view compact, size_t limit, uint32_t max_depth) {
   BriefExpansion e;
   e.compact_length = compact.size();
-  Reader r{compact, limit, &e, false, compact, {}, {}, SIZE_MAX};
+  Reader r{compact, limit, &e, false, compact, {}, {}, SIZE_MAX, UINT64_MAX, 0, {}};
   uint64_t depth = 0;
+  std::vector<size_t> open;
   for (size_t i = 0; i < compact.size() && !r.failed; i++) {
     char c = compact[i];
     if (c == '(' || c == '{') {
       if (++depth > max_depth) r.fail(i, "nesting deeper than " + std::to_string(max_depth) + " levels");
+      open.push_back(c == '{' && !(i > 0 && (compact[i - 1] == '^' || compact[i - 1] == '_')) ? i : SIZE_MAX);
     } else if ((c == ')' || c == '}') && depth > 0) {
       depth--;
+      if (open.back() != SIZE_MAX && c == '}') r.map_close.emplace(open.back(), i);
+      open.pop_back();
     }
   }
   const size_t where = r.failed ? compact.size() : where_at(compact);

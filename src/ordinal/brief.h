@@ -25,6 +25,12 @@
 // A name whose definition holds the hole x (a context), applied to X: its
 // text with X in place of x. X may hold maps and the hole of an enclosing
 // map; a map's chain may be a context's name alone ({b}^{[3]}(2)).
+//     levels := '{' C '}' '^{[' k1 ',' ... ',' km ']}' '(' X ')'
+// m >= 2 levels, each k >= 1: C applied k1 times around C applied k2 times
+// ... around X, where C holds a map counted a,b,... (a, b >= 1, a != b): a at
+// the first level, b at the second, 2b-a at the third, ..., each at least 1.
+// Such a count is read only in its listed map's chain (never in a definition
+// or in X). The labels' form (markup_brief_maps) writes one map per level.
 #pragma once
 #include <cstddef>
 #include <cstdint>

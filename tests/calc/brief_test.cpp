@@ -47,6 +47,12 @@ TEST(CalcParseBrief, MapsReadAsTheirFullTexts) {
       {"psi_{0}(b(b(Omega_{2}))) where b = Omega_{x}", "psi_{0}(Omega_{Omega_{Omega_{2}}})"},
       {"{b(Omega_{x})}^{[2]}(2) where b = psi_{0}(x)", nest("psi_{0}(Omega_{", "2", "})", 2)},
       {"psi_{0}(c(2)) where c = b(Omega_{x}), b = Omega_{x}", "psi_{0}(Omega_{Omega_{2}})"},
+      // A list of counts, level by level, its chain's counts a,b,... at a,
+      // b, 2b-a, ...; with names in the chain, as the writer spells it.
+      {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,1]}(2)",
+       nest("Omega_{Omega_{Omega_{Omega_{Omega_{psi_{0}(", nest("Omega_{", "psi_{0}(2)", "}", 3), ")}}}}}", 2)},
+      {"{{c}^{[5,3,...]}(b)}^{[2,1]}(2) where b = psi_{0}(x), c = Omega_{x}",
+       nest("Omega_{Omega_{Omega_{Omega_{Omega_{psi_{0}(", nest("Omega_{", "psi_{0}(2)", "}", 3), ")}}}}}", 2)},
   };
   for (const auto& c : cases) {
     CalcParse a = parse(c.compact), b = parse(c.full);
@@ -103,6 +109,16 @@ TEST(CalcParseBrief, RefusalsNameAColumnOfTheCompactText) {
       {"psi_{0}(b(omega)) where b = Omega.2", 10, "has no hole"},
       {"psi_{0}(b(1).2) where b = Omega_{x}+1", 13, "coefficient"},
       {"psi_{0}(b(Omega)) where b = psi_{0}(x)", 1, "not in normal form"},
+      // Lists of counts: the counts a,b,... only in a listed chain, a list
+      // only for a chain holding them; the bound on the levels' copies and on
+      // the whole text, checked before anything is built.
+      {"{Omega_{x}}^{[5,3,...]}(2)", 15, "stand in the chain of a map with a list of counts"},
+      {"{psi_{0}(x)}^{[2,3]}(2)", 16, "holding counts a,b,..."},
+      {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2,2,1,1]}(2)", 16, "fall below 1 at level 4"},
+      {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[2000000,200000]}(2)", 41, "counts pass 2097152"},
+      {"{{Omega_{x}}^{[5,3,...]}(psi_{0}(x))}^{[100000,100000]}(2)", 1, "would pass 2097152 bytes"},
+      // Written out, the level the wrong part was copied from is named by its chain.
+      {"{{Omega_{x}}^{[5,4,...]}(psi_{0}(x))}^{[2,1]}(omega+{omega^{x}}^{[2]}(2))", 47, "absorbed"},
   };
   for (const auto& c : cases) {
     CalcParse p = parse(c.text);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +84,51 @@ TEST(MarkupBrief, LongSpinesAndPeriodsOfManySteps) {
   EXPECT_LT(b.size() * 2, wide.size());
 }
 
+// Levels of maps whose counts step by a fixed difference, each level
+// repeated a number of times of its own (the descents' choices), are one map
+// with a list of counts: exact, and shorter than a map per level; the texts
+// the viewer lays out keep a map per level.
+TEST(MarkupBrief, LevelsWhoseCountsStep) {
+  // Level by level from the outside: (pre^n mid)^k for each (n, k).
+  auto levels = [](const std::string& pre, const std::string& mid_pre, const std::string& mid_post,
+                   const std::string& post, std::initializer_list<std::pair<int, int>> nk, std::string inner) {
+    std::vector<std::pair<int, int>> v(nk);
+    for (size_t l = v.size(); l-- > 0;) {
+      for (int c = 0; c < v[l].second; c++) inner = nest(pre, mid_pre + inner + mid_post, post, v[l].first);
+    }
+    return inner;
+  };
+  const struct {
+    std::string full, brief;
+  } cases[] = {
+      // Counts running down, one level written once.
+      {levels("Omega_{", "psi_{0}(", ")", "}", {{9, 3}, {8, 1}, {7, 4}, {6, 2}}, "1"),
+       "{{Omega_{x}}^{[9,8,...]}(psi_{0}(x))}^{[3,1,4,2]}(1)"},
+      // Down to 1: the last level writes its chain's step once.
+      {levels("Omega_{", "psi_{0}(", ")", "}", {{9, 3}, {7, 1}, {5, 4}, {3, 2}, {1, 5}}, "1"),
+       "{{Omega_{x}}^{[9,7,...]}(psi_{0}(x))}^{[3,1,4,2,5]}(1)"},
+      // The levels end where the next one would count below 1, whatever follows.
+      {"psi_{0}(" + levels("Omega_{", "psi_{0}(", ")", "}", {{3, 2}, {1, 1}}, "epsilon_{0}") + ")",
+       "{psi_{0}({Omega_{x}}^{[3,1,...]}(x))}^{[2,1]}(psi_{0}(epsilon_{0}))"},
+      // Running up by two, inside a script and a sum.
+      {"omega^{" + levels("psi_{0}(", "omega^{", "}", ")", {{12, 2}, {14, 3}, {16, 5}}, "1") + "}+1",
+       "omega^{{{psi_{0}(x)}^{[12,14,...]}(omega^{x})}^{[2,3,5]}(1)}+1"},
+  };
+  for (const auto& c : cases) {
+    const std::string b = markup_brief(c.full);
+    EXPECT_EQ(b, c.brief) << c.full;
+    EXPECT_EQ(markup_brief(b), b) << "not idempotent: " << b;
+    EXPECT_EQ(expand(b), c.full) << b;
+    const std::string maps = markup_brief_maps(c.full);
+    EXPECT_EQ(maps.find("..."), std::string::npos) << maps;
+    EXPECT_EQ(expand(maps), c.full) << maps;
+    EXPECT_LT(b.size(), maps.size());
+  }
+  // Two levels whose counts are equal are one run, not levels.
+  EXPECT_EQ(markup_brief(levels("Omega_{", "psi_{0}(", ")", "}", {{5, 2}, {5, 3}}, "1")),
+            "{{Omega_{x}}^{[5]}(psi_{0}(x))}^{[5]}(1)");
+}
+
 TEST(BriefExpand, WritesMapsOut) {
   const struct {
     const char* compact;
@@ -97,6 +143,19 @@ TEST(BriefExpand, WritesMapsOut) {
       // Scripts keep their braces; Greek letters typed in UTF-8 pass.
       {"{\xCF\x89^{x}}^{[2]}(1)", "\xCF\x89^{\xCF\x89^{1}}"},
       {"omega^{omega}", "omega^{omega}"},
+      // A list of counts: level l's chain with the counts a,b,... at a + l (b - a).
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,2]}(1)",
+       "omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(1)}}})}}})}}"},
+      // The counts a,b,... in a map inside the listed chain, and an outer
+      // map's hole in the list's start.
+      {"{psi_{1}({{omega^{x}}^{[3,2,...]}(x+1)}^{[2]}(x))}^{[1,1]}(0)",
+       "psi_{1}(omega^{omega^{omega^{omega^{omega^{omega^{psi_{1}(omega^{omega^{omega^{omega^{0+1}}+1}})+1}}}+1}}})"},
+      // A level's count 1: its chain's map once.
+      {"{{omega^{x}}^{[3,1,...]}(psi_{0}(x))}^{[2,1]}(1)",
+       "omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(omega^{psi_{0}(1)})}}})}}}"},
+      {"{psi_{0}({{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,2]}(x))}^{[2]}(0)",
+       "psi_{0}(omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(psi_{0}(omega^{omega^{psi_{0}("
+       "omega^{omega^{omega^{psi_{0}(omega^{omega^{omega^{psi_{0}(0)}}})}}})}}))}}})}}})}})"},
   };
   for (const auto& c : cases) EXPECT_EQ(expand(c.compact), c.full) << c.compact;
 }
@@ -131,6 +190,15 @@ TEST(MarkupBrief, NamedSubTexts) {
        "13}(epsilon_{1})}+1))+psi_{13}(epsilon_{5})+psi_{13}(epsilon_{4})",
        "psi_{0}(psi_{2}(b(3))+psi_{2}(b(2))+psi_{2}(b(1)))+psi_{13}(c(5))+psi_{13}(c(4)) where b = Omega_{psi_{13}(c(x))}+1, "
        "c = epsilon_{x}"},
+      // A context whose text holds a map: the map's chain keeps its own hole,
+      // the context's hole is the one in the map's start.
+      {"psi_{0}(" + [] {
+         std::string s;
+         for (int k = 7; k >= 2; k--) s += nest("omega^{", "psi_{1}(Omega." + std::to_string(k) + ")", "}", 4) + "+";
+         return s;
+       }() + "omega^{omega^{2}}+omega^{omega})",
+       "psi_{0}(omega^{c(b.7)}+omega^{c(b.6)}+omega^{c(b.5)}+omega^{c(b.4)}+omega^{c(b.3)}+omega^{c(b.2)}+omega^{omega^{2}}+"
+       "omega^{omega}) where b = Omega, c = {omega^{x}}^{[3]}(psi_{1}(x))"},
       // Maps inside a definition, where naming is shorter than the maps alone.
       {"omega^{" + nest("Omega_{", "2", "}", 9) + "+1}+omega^{" + nest("Omega_{", "2", "}", 9) + "}",
        "omega^{b+1}+omega^{b} where b = {Omega_{x}}^{[9]}(2)"},
@@ -258,6 +326,26 @@ TEST(BriefExpand, BrokenSpellingsNameTheirByte) {
       {"{omega^{x}}^{[200000]}(2)", 0, "would pass 1048576 bytes"},
       {"{omega^{x}}^{[100000]}(2)+{omega^{x}}^{[100000]}(2)", 26, "would pass 1048576 bytes"},
       {"omega^{{psi_{0}(x)}^{[60000]}(2)+{psi_{0}(x)}^{[60000]}(2)}", 33, "would pass 1048576 bytes"},
+      // Lists of counts and the counts a,b,... that step with their levels.
+      {"{omega^{x}}^{[2,3,...]}(1)", 14, "stand in the chain of a map with a list of counts"},
+      {"{psi_{0}(x)}^{[1,2]}(1)", 15, "holding counts a,b,..."},
+      {"{{omega^{x}}^{[2,3]}(psi_{0}(x))}^{[1,1]}(1)", 15, "holding counts a,b,..."},
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,0]}(1)", 42, "leading zeros"},
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,,2]}(1)", 42, "decimal number"},
+      {"{{omega^{x}}^{[3,2,...]}(psi_{0}(x))}^{[1,1,1,1]}(1)", 15, "fall below 1 at level 4"},
+      {"{{omega^{x}}^{[3,3,...]}(psi_{0}(x))}^{[1,1]}(1)", 15, "a and b differ"},
+      {"{{omega^{x}}^{[2,3,4,...]}(psi_{0}(x))}^{[1,1]}(1)", 15, "follows two counts"},
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,1,...]}(1)", 15, "stand in the chain"},
+      // Counts a,b,... are read in their listed chain, not in a name's text
+      // or the list's start.
+      {"{b}^{[1,1]}(1) where b = {omega^{x}}^{[2,3,...]}(psi_{0}(x))", 39, "stand in the chain"},
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[1,1]}({omega^{x}}^{[2,3,...]}(1))", 60, "stand in the chain"},
+      // The bound, before anything is built: the levels' copies, each count
+      // read with saturation, and the whole written-out text.
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[600000,600000]}(1)", 40, "counts pass 1048576"},
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[2,18446744073709551620]}(1)", 40, "counts pass 1048576"},
+      {"{{omega^{x}}^{[2,999999999999,...]}(psi_{0}(x))}^{[1,1]}(1)", 15, "count passes 1048576"},
+      {"{{omega^{x}}^{[2,3,...]}(psi_{0}(x))}^{[100000,100000]}(1)", 0, "would pass 1048576 bytes"},
   };
   for (const auto& c : cases) {
     BriefExpansion e = brief_expand(c.compact, 1u << 20, 100000);
