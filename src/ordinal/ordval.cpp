@@ -9,6 +9,7 @@
 #include "ordinal/holefn.h"
 
 uint32_t ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+uint32_t ordval_copy_min_steps = ORDVAL_COPY_MIN_STEPS;
 
 namespace {
 
@@ -46,6 +47,42 @@ const OrdFrame* new_frame(const OrdFrame* up, uint32_t kind, Ord part) {
   return f;
 }
 
+// A frame standing for the n frames steps[0] .. steps[n-1] on up (whose depth
+// is at least ORDFRAME_ANCHOR_DEPTH: every step lies below the anchor).
+const OrdFrame* new_copy(const OrdFrame* up, const OrdFrame* steps, uint32_t n) {
+  OrdFrame* f = const_cast<OrdFrame*>(new_frame(up, FRAME_COPY, Ord{}));
+  f->copy = OrdFrameCopy{n, steps};
+  f->depth = up->depth + n;
+  return f;
+}
+
+// The plain frames of steps[0] .. steps[k] on up.
+const OrdFrame* plain_steps(const OrdFrame* up, const OrdFrame* steps, uint32_t k) {
+  for (uint32_t j = 0; j <= k; j++) up = new_frame(up, steps[j].kind, steps[j].part);
+  return up;
+}
+
+// A place on a chain: step k of the frame f (0 for a plain frame).
+struct Pos {
+  const OrdFrame* f;
+  uint32_t k;
+};
+inline uint32_t pos_depth(const Pos& p) { return p.f->depth - (OrdFrame_nsteps(p.f) - 1 - p.k); }
+inline const OrdFrame* pos_frame(const Pos& p) { return OrdFrame_step(p.f, p.k); }
+// The innermost place of frame f (f non-null).
+inline Pos pos_in(const OrdFrame* f) { return Pos{f, OrdFrame_nsteps(f) - 1}; }
+// The place around p; a null frame past the outermost.
+inline Pos pos_up(const Pos& p) { return p.k ? Pos{p.f, p.k - 1} : (p.f->up ? pos_in(p.f->up) : Pos{nullptr, 0}); }
+
+// The frames f stands for, innermost first, onto out.
+void push_steps(std::vector<const OrdFrame*>& out, const OrdFrame* f) {
+  if (f->kind != FRAME_COPY) {
+    out.push_back(f);
+    return;
+  }
+  for (uint32_t k = f->copy.n; k-- > 0;) out.push_back(f->copy.steps + k);
+}
+
 // A new array of a's terms followed by b's terms (sharing all their parts).
 Ord concat(Ord a, Ord b) {
   Ord r = MemStack_alloc(a.count + b.count);
@@ -65,7 +102,21 @@ Ord apply(const OrdFrame* f, Ord x) {
 
 // x wrapped by the frames from f outwards, up to (not including) stop.
 Ord wrap_until(const OrdFrame* f, const OrdFrame* stop, Ord x) {
-  for (; f != stop; f = f->up) x = apply(f, x);
+  for (; f != stop; f = f->up) {
+    if (f->kind != FRAME_COPY) {
+      x = apply(f, x);
+      continue;
+    }
+    for (uint32_t k = f->copy.n; k-- > 0;) x = apply(f->copy.steps + k, x);
+  }
+  return x;
+}
+
+// The same up to (not including) the place stop (f null: all frames).
+Ord wrap_until_pos(const OrdFrame* f, Pos stop, Ord x) {
+  if (!stop.f) return wrap_until(f, nullptr, x);
+  x = wrap_until(f, stop.f, x);
+  for (uint32_t k = OrdFrame_nsteps(stop.f); --k > stop.k;) x = apply(OrdFrame_step(stop.f, k), x);
   return x;
 }
 
@@ -73,6 +124,14 @@ Ord wrap_until(const OrdFrame* f, const OrdFrame* stop, Ord x) {
 // limit term below FRAME_AFTER), building what each popped frame made.
 OrdVal canonical(const OrdFrame* f, Ord x) {
   while (f) {
+    if (f->kind == FRAME_COPY) {
+      // A copy's innermost step that pops: its steps become plain frames.
+      const OrdFrame* in = f->copy.steps + f->copy.n - 1;
+      const bool stands = in->kind == FRAME_AFTER ? (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) : Ord_islimit(x) != 0;
+      if (stands) break;
+      f = plain_steps(f->up, f->copy.steps, f->copy.n - 1);
+      continue;
+    }
     if (f->kind == FRAME_AFTER) {
       if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
       x = x.count ? concat(f->part, x) : f->part;
@@ -313,8 +372,10 @@ uint32_t view_category(View a) {
 
 // The frames of the last chain read, outermost first, with their serials: the
 // next chain read is mostly a near relative, found again from where the two part.
+// Steps of a copy are read from its steps' frames and known by the copy.
 struct PathCache {
   std::vector<const OrdFrame*> path;
+  std::vector<const OrdFrame*> path_id;
   std::vector<uint64_t> path_serial;
 };
 // One for the categories of the leaves, one for the expansions between them.
@@ -323,19 +384,26 @@ std::vector<const OrdFrame*> scratch;
 
 const OrdFrame* const* top_down(PathCache& pc, const OrdFrame* c) {
   std::vector<const OrdFrame*>& path = pc.path;
+  std::vector<const OrdFrame*>& path_id = pc.path_id;
   std::vector<uint64_t>& path_serial = pc.path_serial;
   scratch.clear();
   const OrdFrame* f = c;
-  while (f && !(f->depth <= path.size() && path[f->depth - 1] == f && path_serial[f->depth - 1] == f->serial)) {
+  while (f && !(f->depth <= path.size() && path_id[f->depth - 1] == f && path_serial[f->depth - 1] == f->serial)) {
     scratch.push_back(f);
     f = f->up;
   }
   const size_t keep = f ? f->depth : 0;
   path.resize(keep);
+  path_id.resize(keep);
   path_serial.resize(keep);
   for (size_t k = scratch.size(); k-- > 0;) {
-    path.push_back(scratch[k]);
-    path_serial.push_back(scratch[k]->serial);
+    const OrdFrame* g = scratch[k];
+    const uint32_t n = OrdFrame_nsteps(g);
+    for (uint32_t j = 0; j < n; j++) {
+      path.push_back(OrdFrame_step(g, j));
+      path_id.push_back(g);
+      path_serial.push_back(g->serial);
+    }
   }
   return path.data();
 }
@@ -443,17 +511,19 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
     // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
     // level is psi_part(...); a SUB level is Omega_x with x the level below.
     const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
-    const OrdFrame* g = base;
-    for (; g; g = g->up) {
-      if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
-      if (g->kind == FRAME_SUB) {
+    Pos g = base ? pos_in(base) : Pos{nullptr, 0};
+    for (; g.f; g = pos_up(g)) {
+      const OrdFrame* s = pos_frame(g);
+      if (s->kind == FRAME_ARG && Ord_compare(s->part, nu) < 0) break;
+      if (s->kind == FRAME_SUB) {
         if (!td) td = top_down(expansion_paths, base);
-        const View x{td + g->depth, base->depth - g->depth, levels[0]};
+        const uint32_t d = pos_depth(g);
+        const View x{td + d, base->depth - d, levels[0]};
         if (view_compare(x, plain_view(nu)) < 0) break;
       }
     }
     // F: the frames from base out to E around the hole function of the inner part.
-    hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
+    hole_steps(wrap_until_pos(base, g, Ord_holefn_shared(levels[0])), st);
     return;
   }
 }
@@ -472,7 +542,24 @@ OrdVal next_hole(OrdValSeq& st, uint32_t i) {
   if (i == 0) return canonical(st.ctx, Ord{});
   if (i == 1) return canonical(st.ctx, st.x1);
   const OrdFrame* f = i == 2 ? st.ctx : st.spine;
-  for (uint32_t k = 0; k < st.nsteps; k++) f = new_frame(f, st.steps[k].kind, st.steps[k].part);
+  if (f && f->depth >= ORDFRAME_ANCHOR_DEPTH && st.nsteps >= ordval_copy_min_steps) {
+    // One frame for the copy; the steps as frames once per sequence.
+    if (!st.copy_steps) {
+      OrdFrame* t = static_cast<OrdFrame*>(MemStack_bytes(uint32_t(sizeof(OrdFrame)) * st.nsteps));
+      for (uint32_t k = 0; k < st.nsteps; k++) {
+        t[k].up = nullptr;
+        t[k].depth = 0;
+        t[k].kind = st.steps[k].kind;
+        t[k].part = st.steps[k].part;
+        t[k].serial = 0;
+        t[k].anchor = nullptr;
+      }
+      st.copy_steps = t;
+    }
+    f = new_copy(f, st.copy_steps, st.nsteps);
+  } else {
+    for (uint32_t k = 0; k < st.nsteps; k++) f = new_frame(f, st.steps[k].kind, st.steps[k].part);
+  }
   st.spine = f;
   return canonical(f, st.x1);
 }
@@ -493,19 +580,17 @@ int32_t OrdVal_compare(OrdVal a, OrdVal b) {
   below_a.clear();
   below_b.clear();
   const OrdFrame *x = a.ctx, *y = b.ctx;
-  while (x && (!y || x->depth > y->depth)) {
-    below_a.push_back(x);
-    x = x->up;
-  }
-  while (y && (!x || y->depth > x->depth)) {
-    below_b.push_back(y);
-    y = y->up;
-  }
+  // Up to the frame the two chains share: the deeper one (or both) goes up.
   while (x != y) {
-    below_a.push_back(x);
-    below_b.push_back(y);
-    x = x->up;
-    y = y->up;
+    const uint32_t dx = x ? x->depth : 0, dy = y ? y->depth : 0;
+    if (dx >= dy) {
+      push_steps(below_a, x);
+      x = x->up;
+    }
+    if (dy >= dx) {
+      push_steps(below_b, y);
+      y = y->up;
+    }
   }
   static std::vector<const OrdFrame*> ta, tb;
   ta.assign(below_a.rbegin(), below_a.rend());
@@ -517,29 +602,43 @@ namespace {
 // The steps of the last bound, by depth below the frames shared with lower
 // (0: their level), and lower's part built below them when in another branch.
 std::vector<OrdValStep> bound_steps;
+std::vector<uint32_t> below_depth;
 TermRegion bound_region;
+
+// f's steps, innermost first, with their depths.
+void push_steps_depth(const OrdFrame* f) {
+  const size_t from = below_a.size();
+  push_steps(below_a, f);
+  for (size_t k = from; k < below_a.size(); k++) below_depth.push_back(f->depth - uint32_t(k - from));
+}
 }  // namespace
+
+const OrdFrame* OrdFrame_cut(const OrdFrame* f, uint32_t k) {
+  if (f->kind != FRAME_COPY || k + 1 == f->copy.n) return f;
+  frames_restart();
+  return plain_steps(f->up, f->copy.steps, k);
+}
 
 OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
   TermRegion_release(&bound_region);
   uint32_t top = lower.ctx ? lower.ctx->depth : 0;
   below_a.clear();
+  below_depth.clear();
   const OrdFrame* f = ctx;
-  while (f && f->depth > top) {
-    below_a.push_back(f);
-    f = f->up;
+  const OrdFrame* x = lower.ctx;
+  // Up to the frame ctx's chain shares with lower's.
+  while (f != x) {
+    const uint32_t df = f ? f->depth : 0, dx = x ? x->depth : 0;
+    if (df >= dx) {
+      push_steps_depth(f);
+      f = f->up;
+    }
+    if (dx >= df) x = x->up;
   }
   Ord L = lower.inner;
   if (f != lower.ctx) {
     // lower stands in another branch (an expansion made again since): from
     // the frame the two chains share, lower is built as a plain ordinal.
-    const OrdFrame* x = lower.ctx;
-    while (x && (!f || x->depth > f->depth)) x = x->up;
-    while (x != f) {
-      below_a.push_back(f);
-      f = f->up;
-      x = x->up;
-    }
     MemStack* arena = current_memstack;
     TermRegion* outer = current_region;
     current_memstack = nullptr;
@@ -593,7 +692,7 @@ OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
       b.decided = decided;
       return b;
     }
-    b.reached = g->depth;
+    b.reached = below_depth[k];
     *step++ = OrdValStep{L, tie};
   }
   return b;

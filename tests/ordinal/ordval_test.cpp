@@ -60,6 +60,7 @@ struct Descent {
   uint32_t steps;
   uint32_t first_index;  // the first step goes this far out (a 10^150 zoom reaches ~975)
   uint32_t later = 12;   // later steps pick below this: far out, deep inside the elements' shared spines
+  bool copies = true;    // its chains reach below the anchor through hole sequences
 };
 
 class OrdValDescent : public ::testing::TestWithParam<Descent> {};
@@ -68,6 +69,14 @@ struct Met {
   OrdVal mine;
   Ord ref;
 };
+
+// Copy frames met on the chains of the descents' elements.
+uint32_t copies_met = 0;
+uint32_t copies_on(const OrdFrame* f) {
+  uint32_t c = 0;
+  for (; f; f = f->up) c += f->kind == FRAME_COPY;
+  return c;
+}
 
 void run_descent(const Descent& d) {
   CalcParse p = calc_parse(d.source, std::strlen(d.source));
@@ -146,6 +155,7 @@ void run_descent(const Descent& d) {
       }
       TermRegion_release(&scratch);
     }
+    copies_met += copies_on(mine[n - 1].ctx);
     for (uint32_t i = 0; i < n; i++)
       if (rng() % 4 == 0) met.push_back(Met{mine[i], ref.elems[i]});
     if (pick) {
@@ -175,11 +185,31 @@ TEST_P(OrdValDescent, TheSameOnTheExplicitStack) {
   ordval_native_levels = ORDVAL_NATIVE_LEVELS;
 }
 
+// Every repeated run of a hole function's steps, however short, as one copy
+// frame: each reader (plain building, comparison, bound, category, expansion)
+// walks into copies wherever the elements' chains hold them.
+TEST_P(OrdValDescent, TheSameWithEveryRunACopy) {
+  Descent d = GetParam();
+  ordval_copy_min_steps = 1;
+  copies_met = 0;
+  run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
+  const uint32_t met = copies_met;
+  copies_met = 0;
+  ordval_native_levels = 0;
+  run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
+  ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+  ordval_copy_min_steps = ORDVAL_COPY_MIN_STEPS;
+  // Descents that reach below the anchor depth through hole sequences hold copies.
+  if (d.copies) {
+    EXPECT_GT(met, 0u) << d.source;
+  }
+}
+
 const Descent descents[] = {
     {"psi_{0}(I)", 10, 975},
     {"I", 8, 40},
     {"psi_{0}(Omega_{2})", 9, 975},
-    {"psi_{0}(Omega_{omega})", 9, 700},
+    {"psi_{0}(Omega_{omega})", 9, 700, 12, false},
     {"psi_{0}(Omega_{omega+1})", 9, 300},
     {"psi_{0}(Omega)", 12, 975},
     {"psi_{0}(psi_{1}(psi_{1}(Omega)))", 9, 500},
@@ -189,7 +219,7 @@ const Descent descents[] = {
     {"psi_{0}(Omega_{2})", 25, 3},
     {"psi_{0}(I)", 25, 2},
     {"psi_{0}(Omega_{Omega_{omega}}.3+Omega_{2}.2)", 20, 5},
-    {"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4},
+    {"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4, 12, false},
     // Far-out elements at every step: each expands an element whose spine
     // holds many copies of its hole function's steps.
     {"psi_{0}(Omega_{2})", 5, 300, 40},
