@@ -62,6 +62,13 @@ const OrdFrame* plain_steps(const OrdFrame* up, const OrdFrame* steps, uint32_t 
   return up;
 }
 
+// The frames for n steps on up: one copy frame where copies may stand, else plain ones.
+const OrdFrame* frames_on(const OrdFrame* up, const OrdFrame* steps, uint32_t n) {
+  if (n == 0) return up;
+  if (up && up->depth >= ORDFRAME_ANCHOR_DEPTH && n >= ordval_copy_min_steps) return new_copy(up, steps, n);
+  return plain_steps(up, steps, n - 1);
+}
+
 // A place on a chain: step k of the frame f (0 for a plain frame).
 struct Pos {
   const OrdFrame* f;
@@ -125,11 +132,24 @@ Ord wrap_until_pos(const OrdFrame* f, Pos stop, Ord x) {
 OrdVal canonical(const OrdFrame* f, Ord x) {
   while (f) {
     if (f->kind == FRAME_COPY) {
-      // A copy's innermost step that pops: its steps become plain frames.
-      const OrdFrame* in = f->copy.steps + f->copy.n - 1;
-      const bool stands = in->kind == FRAME_AFTER ? (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) : Ord_islimit(x) != 0;
-      if (stands) break;
-      f = plain_steps(f->up, f->copy.steps, f->copy.n - 1);
+      // Steps of a copy pop from its innermost; x stands in the rest of them.
+      uint32_t k = f->copy.n;
+      for (; k > 0; k--) {
+        const OrdFrame* g = f->copy.steps + k - 1;
+        if (g->kind == FRAME_AFTER) {
+          if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
+          x = x.count ? concat(g->part, x) : g->part;
+        } else {
+          if (Ord_islimit(x)) break;
+          x = apply(g, x);
+        }
+      }
+      if (k == f->copy.n) break;
+      if (k > 0) {
+        f = frames_on(f->up, f->copy.steps, k);
+        break;
+      }
+      f = f->up;
       continue;
     }
     if (f->kind == FRAME_AFTER) {
@@ -447,29 +467,35 @@ void hole_steps(Ord f, OrdValSeq* st) {
   st->nsteps = n;
 }
 
-// Finds where alpha's expansion ends and fills st (but for length and last).
-// The levels of the spine are taken in a loop, as deep as alpha.
-void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
+// The frames the expansion of an inner part makes on the way down, as a
+// reused list of steps.
+std::vector<OrdValStepDown> walk_steps;
+
+// Walks alpha's levels down to where its expansion ends (into levels and
+// walk_steps) and fills st's kind, nu, p and, for a hole whose collapsing term
+// stands in alpha, x1 and steps: then true. False for a hole whose collapsing
+// term is looked for in the frames around alpha (*hole_nu: its Omega's
+// subscript). Nothing of it depends on alpha's frames.
+bool walk(Ord alpha, OrdValSeq* st, Ord* hole_nu) {
   for (;;) {
     levels.push_back(alpha);
     const OrdTerm& first = alpha.terms[0];
-    st->ctx = ctx;
 
     // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
     if (OrdTerm_isI(first)) {
       st->kind = ORDSEQ_I;
-      return;
+      return true;
     }
     // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
     if (alpha.count >= 2) {
-      ctx = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
+      walk_steps.push_back(OrdValStepDown{FRAME_AFTER, Ord{alpha.count - 1, alpha.terms}});
       alpha = Ord{1, alpha.terms + alpha.count - 1};
       continue;
     }
     const Ord nu = first.sub, beta = first.arg;
     // (t.k)[i] = t.(k-1) + t[i].
     if (first.coef >= 2) {
-      ctx = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
+      walk_steps.push_back(OrdValStepDown{FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta)});
       alpha = Ord_oneterm(1, nu, beta);
       continue;
     }
@@ -479,16 +505,16 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
         st->kind = ORDSEQ_SUCC;
         st->nu = nu;
         st->p = Ord_pred(beta);
-        return;
+        return true;
       }
       // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
-      ctx = new_frame(ctx, FRAME_ARG, nu);
+      walk_steps.push_back(OrdValStepDown{FRAME_ARG, nu});
       alpha = beta;
       continue;
     }
     // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
     if (Ord_islimit(nu)) {
-      ctx = new_frame(ctx, FRAME_SUB, Ord{});
+      walk_steps.push_back(OrdValStepDown{FRAME_SUB, Ord{}});
       alpha = nu;
       continue;
     }
@@ -496,36 +522,92 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
     // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
     // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
     // function of the part of the chain just below E. E is looked for in the
-    // inner part first, then in the frames around it.
+    // inner part first, then (by expand) in the frames around it.
     st->kind = ORDSEQ_HOLE;
     st->p = Ord_pred(nu);
+    *hole_nu = nu;
     int64_t j = int64_t(levels.size()) - 1;
     for (; j >= 0; j--) {
       const Ord& c = levels[size_t(j)];
       if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
     }
-    if (j >= 0) {
-      hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
-      return;
-    }
-    // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
-    // level is psi_part(...); a SUB level is Omega_x with x the level below.
-    const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
-    Pos g = base ? pos_in(base) : Pos{nullptr, 0};
-    for (; g.f; g = pos_up(g)) {
-      const OrdFrame* s = pos_frame(g);
-      if (s->kind == FRAME_ARG && Ord_compare(s->part, nu) < 0) break;
-      if (s->kind == FRAME_SUB) {
-        if (!td) td = top_down(expansion_paths, base);
-        const uint32_t d = pos_depth(g);
-        const View x{td + d, base->depth - d, levels[0]};
-        if (view_compare(x, plain_view(nu)) < 0) break;
-      }
-    }
-    // F: the frames from base out to E around the hole function of the inner part.
-    hole_steps(wrap_until_pos(base, g, Ord_holefn_shared(levels[0])), st);
-    return;
+    if (j < 0) return false;
+    hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
+    return true;
   }
+}
+
+// n steps as frames (kind and part), in one block of the current region.
+const OrdFrame* steps_as_frames(const OrdValStepDown* steps, uint32_t n) {
+  OrdFrame* t = static_cast<OrdFrame*>(MemStack_bytes(uint32_t(sizeof(OrdFrame)) * n));
+  for (uint32_t k = 0; k < n; k++) {
+    t[k].up = nullptr;
+    t[k].depth = 0;
+    t[k].kind = steps[k].kind;
+    t[k].part = steps[k].part;
+    t[k].serial = 0;
+    t[k].anchor = nullptr;
+  }
+  return t;
+}
+
+// Finds where alpha's expansion ends and fills st (but for length and last).
+void expand(const OrdFrame* base, Ord alpha, OrdValSeq* st) {
+  walk_steps.clear();
+  Ord nu{};
+  const bool found = walk(alpha, st, &nu);
+  const OrdFrame* ctx = base;
+  for (const OrdValStepDown& w : walk_steps) ctx = new_frame(ctx, w.kind, w.part);
+  st->ctx = ctx;
+  if (found) return;
+  // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
+  // level is psi_part(...); a SUB level is Omega_x with x the level below.
+  const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
+  Pos g = base ? pos_in(base) : Pos{nullptr, 0};
+  for (; g.f; g = pos_up(g)) {
+    const OrdFrame* s = pos_frame(g);
+    if (s->kind == FRAME_ARG && Ord_compare(s->part, nu) < 0) break;
+    if (s->kind == FRAME_SUB) {
+      if (!td) td = top_down(expansion_paths, base);
+      const uint32_t d = pos_depth(g);
+      const View x{td + d, base->depth - d, levels[0]};
+      if (view_compare(x, plain_view(nu)) < 0) break;
+    }
+  }
+  // F: the frames from base out to E around the hole function of the inner part.
+  hole_steps(wrap_until_pos(base, g, Ord_holefn_shared(levels[0])), st);
+}
+
+}  // namespace
+
+// The expansion of a hole sequence's x1, the same inside every copy of its
+// steps when it ends within x1: the walk's frames (a run read as a copy) and
+// the end, with the steps of its own hole sequence as frames for its copies.
+struct OrdValShared {
+  bool within;  // the expansion ends within x1: the rest is valid
+  const OrdFrame* walk;
+  uint32_t nwalk;
+  OrdValSeq end;  // kind, nu, p, x1, steps, nsteps, copy_steps
+};
+
+namespace {
+
+// Made in the current region.
+const OrdValShared* make_shared(Ord x1) {
+  OrdValShared* sh = static_cast<OrdValShared*>(MemStack_bytes(uint32_t(sizeof(OrdValShared))));
+  levels.clear();
+  walk_steps.clear();
+  OrdValSeq end;
+  Ord nu{};
+  const bool within = walk(x1, &end, &nu);
+  levels.clear();
+  sh->within = within;
+  sh->nwalk = uint32_t(walk_steps.size());
+  sh->walk = within && sh->nwalk ? steps_as_frames(walk_steps.data(), sh->nwalk) : nullptr;
+  if (within && end.kind == ORDSEQ_HOLE && end.nsteps >= ordval_copy_min_steps)
+    end.copy_steps = steps_as_frames(end.steps, end.nsteps);
+  sh->end = end;
+  return sh;
 }
 
 // Element i's inner part from element i-1's (prev; unused for i = 0).
@@ -544,18 +626,7 @@ OrdVal next_hole(OrdValSeq& st, uint32_t i) {
   const OrdFrame* f = i == 2 ? st.ctx : st.spine;
   if (f && f->depth >= ORDFRAME_ANCHOR_DEPTH && st.nsteps >= ordval_copy_min_steps) {
     // One frame for the copy; the steps as frames once per sequence.
-    if (!st.copy_steps) {
-      OrdFrame* t = static_cast<OrdFrame*>(MemStack_bytes(uint32_t(sizeof(OrdFrame)) * st.nsteps));
-      for (uint32_t k = 0; k < st.nsteps; k++) {
-        t[k].up = nullptr;
-        t[k].depth = 0;
-        t[k].kind = st.steps[k].kind;
-        t[k].part = st.steps[k].part;
-        t[k].serial = 0;
-        t[k].anchor = nullptr;
-      }
-      st.copy_steps = t;
-    }
+    if (!st.copy_steps) st.copy_steps = steps_as_frames(st.steps, st.nsteps);
     f = new_copy(f, st.copy_steps, st.nsteps);
   } else {
     for (uint32_t k = 0; k < st.nsteps; k++) f = new_frame(f, st.steps[k].kind, st.steps[k].part);
@@ -616,7 +687,7 @@ void push_steps_depth(const OrdFrame* f) {
 const OrdFrame* OrdFrame_cut(const OrdFrame* f, uint32_t k) {
   if (f->kind != FRAME_COPY || k + 1 == f->copy.n) return f;
   frames_restart();
-  return plain_steps(f->up, f->copy.steps, k);
+  return frames_on(f->up, f->copy.steps, k + 1);
 }
 
 OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
@@ -743,18 +814,43 @@ uint32_t OrdVal_category(OrdVal v) {
   return view_category(View{top_down(leaf_paths, v.ctx), v.ctx->depth, v.inner});
 }
 
-void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) {
+void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) { OrdVal_fundseq_start_in(alpha, st, nullptr, nullptr); }
+
+void OrdVal_fundseq_start_in(OrdVal alpha, OrdValSeq* st, OrdValSeq* parent, TermRegion* parent_region) {
   frames_restart();
+  // x1 inside a whole copy of the parent's steps: the expansion the parent
+  // keeps for every such element, made once in the parent's region.
+  const OrdFrame* c = alpha.ctx;
+  if (parent && parent_region && parent->kind == ORDSEQ_HOLE && parent->copy_steps && c && c->kind == FRAME_COPY &&
+      c->copy.steps == parent->copy_steps && c->copy.n == parent->nsteps && alpha.inner.terms == parent->x1.terms &&
+      alpha.inner.count == parent->x1.count) {
+    if (!parent->shared) {
+      MemStack* arena = current_memstack;
+      TermRegion* outer = current_region;
+      current_memstack = nullptr;
+      current_region = parent_region;
+      parent->shared = make_shared(parent->x1);
+      current_region = outer;
+      current_memstack = arena;
+    }
+    const OrdValShared* sh = parent->shared;
+    if (sh->within) {
+      *st = sh->end;
+      st->ctx = frames_on(c, sh->walk, sh->nwalk);
+      return;
+    }
+  }
   levels.clear();
   *st = OrdValSeq{};
-  expand(alpha.ctx, alpha.ctx, alpha.inner, st);
+  expand(alpha.ctx, alpha.inner, st);
   levels.clear();
 }
 
 void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems) {
+  // The spine's frames (and those of canonical elements standing inside a
+  // copy) come from the current region, a new block per call.
+  frames_restart();
   if (st->kind == ORDSEQ_HOLE) {
-    // The spine's frames come from the current region, a new block per call.
-    frames_restart();
     for (uint32_t i = st->length; i < n; i++) elems[i] = next_hole(*st, i);
   } else {
     for (uint32_t i = st->length; i < n; i++) {

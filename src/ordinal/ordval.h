@@ -141,6 +141,7 @@ struct OrdValSeq {
   uint32_t nsteps = 0;
   const OrdFrame* spine = nullptr;  // HOLE: S(length - 1) once length >= 2
   const OrdFrame* copy_steps = nullptr;  // HOLE: the steps as frames, once a copy stands for them
+  const struct OrdValShared* shared = nullptr;  // HOLE: the expansion of x1 inside a copy, once made
   uint32_t length = 0;            // elements made so far
 };
 // OrdVal_fundseq in two steps: start walks down alpha (frames and term arrays
@@ -148,6 +149,11 @@ struct OrdValSeq {
 // (the same values OrdVal_fundseq gives) in the current region, which must be
 // the one start used or one that lives as long.
 void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st);
+// The same for alpha an element of the sequence parent, whose frames and
+// arrays live in parent_region (which outlives st's): x1 inside a copy of the
+// parent's steps is expanded once, in parent_region, for all such elements.
+struct TermRegion;
+void OrdVal_fundseq_start_in(OrdVal alpha, OrdValSeq* st, OrdValSeq* parent, TermRegion* parent_region);
 void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems);
 // elems[0 .. n-1] = alpha[0 .. n-1], the elements of Ord_fundseq as values
 // that share alpha's frames and one chain of new frames. alpha: a limit in

@@ -87,15 +87,20 @@ void run_descent(const Descent& d) {
   std::vector<Met> met;
   Ord upper = p.value, lower{};
   OrdVal my_upper = OrdVal_plain(p.value), my_lower{};
+  OrdValSeq parent;  // the sequence my_upper is an element of
   uint32_t checked_texts = 0;
   for (uint32_t step = 0; step < d.steps && Ord_islimit(upper); step++) {
     const uint32_t pick = step == 0 ? d.first_index : uint32_t(rng() % d.later);
     const uint32_t n = pick + 3;
     FundSeq ref = engine_seq(upper, n);
     engine.push_back(ref);
+    // Expanded as the plotter expands a child: an element of the last
+    // sequence, whose one expansion of x1 serves every element inside a copy.
     std::vector<OrdVal> mine(n);
+    OrdValSeq st;
     current_region = &region;
-    OrdVal_fundseq(my_upper, n, mine.data());
+    OrdVal_fundseq_start_in(my_upper, &st, step ? &parent : nullptr, &region);
+    OrdVal_fundseq_more(&st, n, mine.data());
     current_region = nullptr;
     for (uint32_t i = 0; i < n; i++) {
       current_region = &scratch;
@@ -117,6 +122,31 @@ void run_descent(const Descent& d) {
         ASSERT_EQ(OrdVal_compare(mine[i], m.mine), Ord_compare(ref.elems[i], m.ref)) << "step " << step;
         ASSERT_EQ(OrdVal_compare(m.mine, mine[i]), Ord_compare(m.ref, ref.elems[i]));
       }
+      TermRegion_release(&scratch);
+    }
+    // Siblings expanded from the same sequence (the first one makes the
+    // shared expansion, the others read it): the engine's elements.
+    for (uint32_t q : {n - 1, n / 2 + 1, pick}) {
+      if (q < 2 || q >= n || !Ord_islimit(ref.elems[q])) continue;
+      constexpr uint32_t m = 4;
+      FundSeq r = engine_seq(ref.elems[q], m);
+      engine.push_back(r);
+      OrdValSeq sib;
+      std::vector<OrdVal> e(m);
+      current_region = &region;
+      OrdVal_fundseq_start_in(mine[q], &sib, &st, &region);
+      OrdVal_fundseq_more(&sib, m, e.data());
+      current_region = &scratch;
+      for (uint32_t k = 0; k < m; k++) {
+        ASSERT_TRUE(same_terms(OrdVal_materialize(e[k]), r.elems[k])) << "sibling " << q << ", step " << step << " element " << k;
+        ASSERT_EQ(OrdVal_category(e[k]), Ord_category(r.elems[k])) << "sibling " << q << " element " << k;
+        ASSERT_EQ(OrdVal_compare(e[k], mine[q - 1]), Ord_compare(r.elems[k], ref.elems[q - 1]));
+        ASSERT_EQ(OrdVal_compare(mine[q - 1], e[k]), Ord_compare(ref.elems[q - 1], r.elems[k]));
+        if (k) {
+          ASSERT_EQ(OrdVal_compare(e[k - 1], e[k]), Ord_compare(r.elems[k - 1], r.elems[k]));
+        }
+      }
+      current_region = nullptr;
       TermRegion_release(&scratch);
     }
     // Made in two steps (as a kept expansion grows), the elements are the same.
@@ -164,6 +194,7 @@ void run_descent(const Descent& d) {
     }
     upper = ref.elems[pick];
     my_upper = mine[pick];
+    parent = st;
   }
   EXPECT_GT(checked_texts, 0u);
   TermRegion_release(&region);
