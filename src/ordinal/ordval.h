@@ -127,8 +127,10 @@ struct OrdValStepDown {
 // The hole-function elements are lazy: element i >= 2 is x1 = psi_p(F[0])
 // inside the spine S(i-1), where S(0) is the elements' frames and S(k) adds
 // to S(k-1) the steps of psi_p(F[.]) down to its hole, which the engine's
-// expansion takes as it descends psi_p(F[x]) to x. So element i costs the
-// steps of one F, its expansion walks x1 only, and the elements' chains share
+// expansion takes as it descends psi_p(F[x]) to x. Below the anchor depth a
+// copy of those steps is one copy frame (their frames made once per sequence),
+// elsewhere plain frames; so element i costs one frame (or the steps of one F
+// near the top), its expansion walks x1 only, and the elements' chains share
 // all but their last copy of F.
 struct OrdValSeq {
   const OrdFrame* ctx = nullptr;  // the elements' frames (before canonical popping)
