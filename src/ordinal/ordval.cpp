@@ -9,6 +9,7 @@
 #include "ordinal/holefn.h"
 
 uint32_t ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+uint32_t ordval_copy_min_steps = ORDVAL_COPY_MIN_STEPS;
 
 namespace {
 
@@ -46,6 +47,49 @@ const OrdFrame* new_frame(const OrdFrame* up, uint32_t kind, Ord part) {
   return f;
 }
 
+// A frame standing for the n frames steps[0] .. steps[n-1] on up (whose depth
+// is at least ORDFRAME_ANCHOR_DEPTH: every step lies below the anchor).
+const OrdFrame* new_copy(const OrdFrame* up, const OrdFrame* steps, uint32_t n) {
+  OrdFrame* f = const_cast<OrdFrame*>(new_frame(up, FRAME_COPY, Ord{}));
+  f->copy = OrdFrameCopy{n, steps};
+  f->depth = up->depth + n;
+  return f;
+}
+
+// The plain frames of steps[0] .. steps[k] on up.
+const OrdFrame* plain_steps(const OrdFrame* up, const OrdFrame* steps, uint32_t k) {
+  for (uint32_t j = 0; j <= k; j++) up = new_frame(up, steps[j].kind, steps[j].part);
+  return up;
+}
+
+// The frames for n steps on up: one copy frame where copies may stand, else plain ones.
+const OrdFrame* frames_on(const OrdFrame* up, const OrdFrame* steps, uint32_t n) {
+  if (n == 0) return up;
+  if (up && up->depth >= ORDFRAME_ANCHOR_DEPTH && n >= ordval_copy_min_steps) return new_copy(up, steps, n);
+  return plain_steps(up, steps, n - 1);
+}
+
+// A place on a chain: step k of the frame f (0 for a plain frame).
+struct Pos {
+  const OrdFrame* f;
+  uint32_t k;
+};
+inline uint32_t pos_depth(const Pos& p) { return p.f->depth - (OrdFrame_nsteps(p.f) - 1 - p.k); }
+inline const OrdFrame* pos_frame(const Pos& p) { return OrdFrame_step(p.f, p.k); }
+// The innermost place of frame f (f non-null).
+inline Pos pos_in(const OrdFrame* f) { return Pos{f, OrdFrame_nsteps(f) - 1}; }
+// The place around p; a null frame past the outermost.
+inline Pos pos_up(const Pos& p) { return p.k ? Pos{p.f, p.k - 1} : (p.f->up ? pos_in(p.f->up) : Pos{nullptr, 0}); }
+
+// The frames f stands for, innermost first, onto out.
+void push_steps(std::vector<const OrdFrame*>& out, const OrdFrame* f) {
+  if (f->kind != FRAME_COPY) {
+    out.push_back(f);
+    return;
+  }
+  for (uint32_t k = f->copy.n; k-- > 0;) out.push_back(f->copy.steps + k);
+}
+
 // A new array of a's terms followed by b's terms (sharing all their parts).
 Ord concat(Ord a, Ord b) {
   Ord r = MemStack_alloc(a.count + b.count);
@@ -65,7 +109,21 @@ Ord apply(const OrdFrame* f, Ord x) {
 
 // x wrapped by the frames from f outwards, up to (not including) stop.
 Ord wrap_until(const OrdFrame* f, const OrdFrame* stop, Ord x) {
-  for (; f != stop; f = f->up) x = apply(f, x);
+  for (; f != stop; f = f->up) {
+    if (f->kind != FRAME_COPY) {
+      x = apply(f, x);
+      continue;
+    }
+    for (uint32_t k = f->copy.n; k-- > 0;) x = apply(f->copy.steps + k, x);
+  }
+  return x;
+}
+
+// The same up to (not including) the place stop (f null: all frames).
+Ord wrap_until_pos(const OrdFrame* f, Pos stop, Ord x) {
+  if (!stop.f) return wrap_until(f, nullptr, x);
+  x = wrap_until(f, stop.f, x);
+  for (uint32_t k = OrdFrame_nsteps(stop.f); --k > stop.k;) x = apply(OrdFrame_step(stop.f, k), x);
   return x;
 }
 
@@ -73,6 +131,27 @@ Ord wrap_until(const OrdFrame* f, const OrdFrame* stop, Ord x) {
 // limit term below FRAME_AFTER), building what each popped frame made.
 OrdVal canonical(const OrdFrame* f, Ord x) {
   while (f) {
+    if (f->kind == FRAME_COPY) {
+      // Steps of a copy pop from its innermost; x stands in the rest of them.
+      uint32_t k = f->copy.n;
+      for (; k > 0; k--) {
+        const OrdFrame* g = f->copy.steps + k - 1;
+        if (g->kind == FRAME_AFTER) {
+          if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
+          x = x.count ? concat(g->part, x) : g->part;
+        } else {
+          if (Ord_islimit(x)) break;
+          x = apply(g, x);
+        }
+      }
+      if (k == f->copy.n) break;
+      if (k > 0) {
+        f = frames_on(f->up, f->copy.steps, k);
+        break;
+      }
+      f = f->up;
+      continue;
+    }
     if (f->kind == FRAME_AFTER) {
       if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
       x = x.count ? concat(f->part, x) : f->part;
@@ -313,8 +392,10 @@ uint32_t view_category(View a) {
 
 // The frames of the last chain read, outermost first, with their serials: the
 // next chain read is mostly a near relative, found again from where the two part.
+// Steps of a copy are read from its steps' frames and known by the copy.
 struct PathCache {
   std::vector<const OrdFrame*> path;
+  std::vector<const OrdFrame*> path_id;
   std::vector<uint64_t> path_serial;
 };
 // One for the categories of the leaves, one for the expansions between them.
@@ -323,19 +404,26 @@ std::vector<const OrdFrame*> scratch;
 
 const OrdFrame* const* top_down(PathCache& pc, const OrdFrame* c) {
   std::vector<const OrdFrame*>& path = pc.path;
+  std::vector<const OrdFrame*>& path_id = pc.path_id;
   std::vector<uint64_t>& path_serial = pc.path_serial;
   scratch.clear();
   const OrdFrame* f = c;
-  while (f && !(f->depth <= path.size() && path[f->depth - 1] == f && path_serial[f->depth - 1] == f->serial)) {
+  while (f && !(f->depth <= path.size() && path_id[f->depth - 1] == f && path_serial[f->depth - 1] == f->serial)) {
     scratch.push_back(f);
     f = f->up;
   }
   const size_t keep = f ? f->depth : 0;
   path.resize(keep);
+  path_id.resize(keep);
   path_serial.resize(keep);
   for (size_t k = scratch.size(); k-- > 0;) {
-    path.push_back(scratch[k]);
-    path_serial.push_back(scratch[k]->serial);
+    const OrdFrame* g = scratch[k];
+    const uint32_t n = OrdFrame_nsteps(g);
+    for (uint32_t j = 0; j < n; j++) {
+      path.push_back(OrdFrame_step(g, j));
+      path_id.push_back(g);
+      path_serial.push_back(g->serial);
+    }
   }
   return path.data();
 }
@@ -379,29 +467,35 @@ void hole_steps(Ord f, OrdValSeq* st) {
   st->nsteps = n;
 }
 
-// Finds where alpha's expansion ends and fills st (but for length and last).
-// The levels of the spine are taken in a loop, as deep as alpha.
-void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st) {
+// The frames the expansion of an inner part makes on the way down, as a
+// reused list of steps.
+std::vector<OrdValStepDown> walk_steps;
+
+// Walks alpha's levels down to where its expansion ends (into levels and
+// walk_steps) and fills st's kind, nu, p and, for a hole whose collapsing term
+// stands in alpha, x1 and steps: then true. False for a hole whose collapsing
+// term is looked for in the frames around alpha (*hole_nu: its Omega's
+// subscript). Nothing of it depends on alpha's frames.
+bool walk(Ord alpha, OrdValSeq* st, Ord* hole_nu) {
   for (;;) {
     levels.push_back(alpha);
     const OrdTerm& first = alpha.terms[0];
-    st->ctx = ctx;
 
     // I[i]: 1, Omega, Omega_Omega, ... each subscript sharing the previous element.
     if (OrdTerm_isI(first)) {
       st->kind = ORDSEQ_I;
-      return;
+      return true;
     }
     // (beta + gamma)[i] = beta + gamma[i]: gamma is a view of alpha's last term.
     if (alpha.count >= 2) {
-      ctx = new_frame(ctx, FRAME_AFTER, Ord{alpha.count - 1, alpha.terms});
+      walk_steps.push_back(OrdValStepDown{FRAME_AFTER, Ord{alpha.count - 1, alpha.terms}});
       alpha = Ord{1, alpha.terms + alpha.count - 1};
       continue;
     }
     const Ord nu = first.sub, beta = first.arg;
     // (t.k)[i] = t.(k-1) + t[i].
     if (first.coef >= 2) {
-      ctx = new_frame(ctx, FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta));
+      walk_steps.push_back(OrdValStepDown{FRAME_AFTER, Ord_oneterm(first.coef - 1, nu, beta)});
       alpha = Ord_oneterm(1, nu, beta);
       continue;
     }
@@ -411,16 +505,16 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
         st->kind = ORDSEQ_SUCC;
         st->nu = nu;
         st->p = Ord_pred(beta);
-        return;
+        return true;
       }
       // psi_nu(beta)[i] = psi_nu(beta[i]) for a limit beta.
-      ctx = new_frame(ctx, FRAME_ARG, nu);
+      walk_steps.push_back(OrdValStepDown{FRAME_ARG, nu});
       alpha = beta;
       continue;
     }
     // Omega_nu[i] = Omega_(nu[i]) for a limit nu.
     if (Ord_islimit(nu)) {
-      ctx = new_frame(ctx, FRAME_SUB, Ord{});
+      walk_steps.push_back(OrdValStepDown{FRAME_SUB, Ord{}});
       alpha = nu;
       continue;
     }
@@ -428,34 +522,92 @@ void expand(const OrdFrame* base, const OrdFrame* ctx, Ord alpha, OrdValSeq* st)
     // Omega_(mu+1): the collapsing term E = psi_sigma(...) with sigma < mu+1 that
     // this Omega belongs to; x -> psi_mu(F[x]) iterated from 0, F the hole
     // function of the part of the chain just below E. E is looked for in the
-    // inner part first, then in the frames around it.
+    // inner part first, then (by expand) in the frames around it.
     st->kind = ORDSEQ_HOLE;
     st->p = Ord_pred(nu);
+    *hole_nu = nu;
     int64_t j = int64_t(levels.size()) - 1;
     for (; j >= 0; j--) {
       const Ord& c = levels[size_t(j)];
       if (c.count == 1 && c.terms[0].coef == 1 && Ord_compare(c.terms[0].sub, nu) < 0) break;
     }
-    if (j >= 0) {
-      hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
-      return;
-    }
-    // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
-    // level is psi_part(...); a SUB level is Omega_x with x the level below.
-    const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
-    const OrdFrame* g = base;
-    for (; g; g = g->up) {
-      if (g->kind == FRAME_ARG && Ord_compare(g->part, nu) < 0) break;
-      if (g->kind == FRAME_SUB) {
-        if (!td) td = top_down(expansion_paths, base);
-        const View x{td + g->depth, base->depth - g->depth, levels[0]};
-        if (view_compare(x, plain_view(nu)) < 0) break;
-      }
-    }
-    // F: the frames from base out to E around the hole function of the inner part.
-    hole_steps(wrap_until(base, g, Ord_holefn_shared(levels[0])), st);
-    return;
+    if (j < 0) return false;
+    hole_steps(Ord_holefn_shared(levels[size_t(j + 1)]), st);
+    return true;
   }
+}
+
+// n steps as frames (kind and part), in one block of the current region.
+const OrdFrame* steps_as_frames(const OrdValStepDown* steps, uint32_t n) {
+  OrdFrame* t = static_cast<OrdFrame*>(MemStack_bytes(uint32_t(sizeof(OrdFrame)) * n));
+  for (uint32_t k = 0; k < n; k++) {
+    t[k].up = nullptr;
+    t[k].depth = 0;
+    t[k].kind = steps[k].kind;
+    t[k].part = steps[k].part;
+    t[k].serial = 0;
+    t[k].anchor = nullptr;
+  }
+  return t;
+}
+
+// Finds where alpha's expansion ends and fills st (but for length and last).
+void expand(const OrdFrame* base, Ord alpha, OrdValSeq* st) {
+  walk_steps.clear();
+  Ord nu{};
+  const bool found = walk(alpha, st, &nu);
+  const OrdFrame* ctx = base;
+  for (const OrdValStepDown& w : walk_steps) ctx = new_frame(ctx, w.kind, w.part);
+  st->ctx = ctx;
+  if (found) return;
+  // Frames outwards from base: a FRAME_AFTER level has several terms; an ARG
+  // level is psi_part(...); a SUB level is Omega_x with x the level below.
+  const OrdFrame* const* td = nullptr;  // base's chain from the top, read once when needed
+  Pos g = base ? pos_in(base) : Pos{nullptr, 0};
+  for (; g.f; g = pos_up(g)) {
+    const OrdFrame* s = pos_frame(g);
+    if (s->kind == FRAME_ARG && Ord_compare(s->part, nu) < 0) break;
+    if (s->kind == FRAME_SUB) {
+      if (!td) td = top_down(expansion_paths, base);
+      const uint32_t d = pos_depth(g);
+      const View x{td + d, base->depth - d, levels[0]};
+      if (view_compare(x, plain_view(nu)) < 0) break;
+    }
+  }
+  // F: the frames from base out to E around the hole function of the inner part.
+  hole_steps(wrap_until_pos(base, g, Ord_holefn_shared(levels[0])), st);
+}
+
+}  // namespace
+
+// The expansion of a hole sequence's x1, the same inside every copy of its
+// steps when it ends within x1: the walk's frames (a run read as a copy) and
+// the end, with the steps of its own hole sequence as frames for its copies.
+struct OrdValShared {
+  bool within;  // the expansion ends within x1: the rest is valid
+  const OrdFrame* walk;
+  uint32_t nwalk;
+  OrdValSeq end;  // kind, nu, p, x1, steps, nsteps, copy_steps
+};
+
+namespace {
+
+// Made in the current region.
+const OrdValShared* make_shared(Ord x1) {
+  OrdValShared* sh = static_cast<OrdValShared*>(MemStack_bytes(uint32_t(sizeof(OrdValShared))));
+  levels.clear();
+  walk_steps.clear();
+  OrdValSeq end;
+  Ord nu{};
+  const bool within = walk(x1, &end, &nu);
+  levels.clear();
+  sh->within = within;
+  sh->nwalk = uint32_t(walk_steps.size());
+  sh->walk = within && sh->nwalk ? steps_as_frames(walk_steps.data(), sh->nwalk) : nullptr;
+  if (within && end.kind == ORDSEQ_HOLE && end.nsteps >= ordval_copy_min_steps)
+    end.copy_steps = steps_as_frames(end.steps, end.nsteps);
+  sh->end = end;
+  return sh;
 }
 
 // Element i's inner part from element i-1's (prev; unused for i = 0).
@@ -472,7 +624,13 @@ OrdVal next_hole(OrdValSeq& st, uint32_t i) {
   if (i == 0) return canonical(st.ctx, Ord{});
   if (i == 1) return canonical(st.ctx, st.x1);
   const OrdFrame* f = i == 2 ? st.ctx : st.spine;
-  for (uint32_t k = 0; k < st.nsteps; k++) f = new_frame(f, st.steps[k].kind, st.steps[k].part);
+  if (f && f->depth >= ORDFRAME_ANCHOR_DEPTH && st.nsteps >= ordval_copy_min_steps) {
+    // One frame for the copy; the steps as frames once per sequence.
+    if (!st.copy_steps) st.copy_steps = steps_as_frames(st.steps, st.nsteps);
+    f = new_copy(f, st.copy_steps, st.nsteps);
+  } else {
+    for (uint32_t k = 0; k < st.nsteps; k++) f = new_frame(f, st.steps[k].kind, st.steps[k].part);
+  }
   st.spine = f;
   return canonical(f, st.x1);
 }
@@ -493,19 +651,17 @@ int32_t OrdVal_compare(OrdVal a, OrdVal b) {
   below_a.clear();
   below_b.clear();
   const OrdFrame *x = a.ctx, *y = b.ctx;
-  while (x && (!y || x->depth > y->depth)) {
-    below_a.push_back(x);
-    x = x->up;
-  }
-  while (y && (!x || y->depth > x->depth)) {
-    below_b.push_back(y);
-    y = y->up;
-  }
+  // Up to the frame the two chains share: the deeper one (or both) goes up.
   while (x != y) {
-    below_a.push_back(x);
-    below_b.push_back(y);
-    x = x->up;
-    y = y->up;
+    const uint32_t dx = x ? x->depth : 0, dy = y ? y->depth : 0;
+    if (dx >= dy) {
+      push_steps(below_a, x);
+      x = x->up;
+    }
+    if (dy >= dx) {
+      push_steps(below_b, y);
+      y = y->up;
+    }
   }
   static std::vector<const OrdFrame*> ta, tb;
   ta.assign(below_a.rbegin(), below_a.rend());
@@ -517,29 +673,43 @@ namespace {
 // The steps of the last bound, by depth below the frames shared with lower
 // (0: their level), and lower's part built below them when in another branch.
 std::vector<OrdValStep> bound_steps;
+std::vector<uint32_t> below_depth;
 TermRegion bound_region;
+
+// f's steps, innermost first, with their depths.
+void push_steps_depth(const OrdFrame* f) {
+  const size_t from = below_a.size();
+  push_steps(below_a, f);
+  for (size_t k = from; k < below_a.size(); k++) below_depth.push_back(f->depth - uint32_t(k - from));
+}
 }  // namespace
+
+const OrdFrame* OrdFrame_cut(const OrdFrame* f, uint32_t k) {
+  if (f->kind != FRAME_COPY || k + 1 == f->copy.n) return f;
+  frames_restart();
+  return frames_on(f->up, f->copy.steps, k + 1);
+}
 
 OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
   TermRegion_release(&bound_region);
   uint32_t top = lower.ctx ? lower.ctx->depth : 0;
   below_a.clear();
+  below_depth.clear();
   const OrdFrame* f = ctx;
-  while (f && f->depth > top) {
-    below_a.push_back(f);
-    f = f->up;
+  const OrdFrame* x = lower.ctx;
+  // Up to the frame ctx's chain shares with lower's.
+  while (f != x) {
+    const uint32_t df = f ? f->depth : 0, dx = x ? x->depth : 0;
+    if (df >= dx) {
+      push_steps_depth(f);
+      f = f->up;
+    }
+    if (dx >= df) x = x->up;
   }
   Ord L = lower.inner;
   if (f != lower.ctx) {
     // lower stands in another branch (an expansion made again since): from
     // the frame the two chains share, lower is built as a plain ordinal.
-    const OrdFrame* x = lower.ctx;
-    while (x && (!f || x->depth > f->depth)) x = x->up;
-    while (x != f) {
-      below_a.push_back(f);
-      f = f->up;
-      x = x->up;
-    }
     MemStack* arena = current_memstack;
     TermRegion* outer = current_region;
     current_memstack = nullptr;
@@ -593,7 +763,7 @@ OrdValBound OrdVal_bound(const OrdFrame* ctx, OrdVal lower) {
       b.decided = decided;
       return b;
     }
-    b.reached = g->depth;
+    b.reached = below_depth[k];
     *step++ = OrdValStep{L, tie};
   }
   return b;
@@ -644,18 +814,43 @@ uint32_t OrdVal_category(OrdVal v) {
   return view_category(View{top_down(leaf_paths, v.ctx), v.ctx->depth, v.inner});
 }
 
-void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) {
+void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st) { OrdVal_fundseq_start_in(alpha, st, nullptr, nullptr); }
+
+void OrdVal_fundseq_start_in(OrdVal alpha, OrdValSeq* st, OrdValSeq* parent, TermRegion* parent_region) {
   frames_restart();
+  // x1 inside a whole copy of the parent's steps: the expansion the parent
+  // keeps for every such element, made once in the parent's region.
+  const OrdFrame* c = alpha.ctx;
+  if (parent && parent_region && parent->kind == ORDSEQ_HOLE && parent->copy_steps && c && c->kind == FRAME_COPY &&
+      c->copy.steps == parent->copy_steps && c->copy.n == parent->nsteps && alpha.inner.terms == parent->x1.terms &&
+      alpha.inner.count == parent->x1.count) {
+    if (!parent->shared) {
+      MemStack* arena = current_memstack;
+      TermRegion* outer = current_region;
+      current_memstack = nullptr;
+      current_region = parent_region;
+      parent->shared = make_shared(parent->x1);
+      current_region = outer;
+      current_memstack = arena;
+    }
+    const OrdValShared* sh = parent->shared;
+    if (sh->within) {
+      *st = sh->end;
+      st->ctx = frames_on(c, sh->walk, sh->nwalk);
+      return;
+    }
+  }
   levels.clear();
   *st = OrdValSeq{};
-  expand(alpha.ctx, alpha.ctx, alpha.inner, st);
+  expand(alpha.ctx, alpha.inner, st);
   levels.clear();
 }
 
 void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems) {
+  // The spine's frames (and those of canonical elements standing inside a
+  // copy) come from the current region, a new block per call.
+  frames_restart();
   if (st->kind == ORDSEQ_HOLE) {
-    // The spine's frames come from the current region, a new block per call.
-    frames_restart();
     for (uint32_t i = st->length; i < n; i++) elems[i] = next_hole(*st, i);
   } else {
     for (uint32_t i = st->length; i < n; i++) {

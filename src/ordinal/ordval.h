@@ -18,6 +18,7 @@ enum : uint32_t {
   FRAME_AFTER = 0,  // part + x: part is the terms before x (never 0)
   FRAME_ARG = 1,    // psi_part(x)
   FRAME_SUB = 2,    // Omega_x = psi_x(0); part unused
+  FRAME_COPY = 3,   // copy.n frames in one: copy.steps[0] (outermost) .. [n-1] around x
 };
 
 // Depth of a chain's anchor: the category of a value is read from the frames
@@ -30,14 +31,33 @@ constexpr uint32_t ORDFRAME_ANCHOR_DEPTH = 24;
 constexpr uint32_t ORDVAL_NATIVE_LEVELS = 64;
 extern uint32_t ordval_native_levels;
 
+// Runs of at least this many steps are made as copy frames (a test sets 1).
+constexpr uint32_t ORDVAL_COPY_MIN_STEPS = 8;
+extern uint32_t ordval_copy_min_steps;
+
+struct OrdFrame;
+// The steps a FRAME_COPY stands for: frames of kinds AFTER, ARG, SUB whose
+// kind and part are read (their other fields are unset).
+struct OrdFrameCopy {
+  uint32_t n;
+  const OrdFrame* steps;
+};
 struct OrdFrame {
   const OrdFrame* up;      // the enclosing frame; null for the outermost
-  uint32_t depth;          // 1 for the outermost
+  uint32_t depth;          // 1 for the outermost; a copy's: that of its innermost step
   uint32_t kind;           // FRAME_*
-  Ord part;
+  union {
+    Ord part;              // AFTER, ARG
+    OrdFrameCopy copy;     // COPY
+  };
   uint64_t serial;         // unique per frame made: tells a reused address from the frame once there
   const OrdFrame* anchor;  // the frame of this chain at ORDFRAME_ANCHOR_DEPTH, or this one if shallower
 };
+// A copy frame stands for a run of steps that repeats along a spine (the steps
+// of a hole function down to its hole), at the cost of one frame. Copies stand
+// only below ORDFRAME_ANCHOR_DEPTH, so that the anchors and the frames above
+// them are plain; a chain's pointers address plain frames or whole copies
+// (a copy's innermost step), never a step inside a copy.
 // With wasm32's 4-byte pointers a frame is 40 bytes.
 static_assert(sizeof(OrdFrame) == (sizeof(void*) == 8 ? 48 : 40), "a frame takes the room of a term and its anchor");
 
@@ -49,6 +69,14 @@ struct OrdVal {
   const OrdFrame* ctx = nullptr;
   Ord inner;
 };
+
+// The frames f stands for (1, or a copy's n), and the k-th of them from the
+// outside: f itself, or a step of its copy (kind and part only).
+inline uint32_t OrdFrame_nsteps(const OrdFrame* f) { return f->kind == FRAME_COPY ? f->copy.n : 1; }
+inline const OrdFrame* OrdFrame_step(const OrdFrame* f, uint32_t k) { return f->kind == FRAME_COPY ? f->copy.steps + k : f; }
+// A plain chain standing for f's steps 0 .. k on f->up (f itself when that is
+// all of f), made with MemStack_bytes.
+const OrdFrame* OrdFrame_cut(const OrdFrame* f, uint32_t k);
 
 inline OrdVal OrdVal_plain(Ord a) { return OrdVal{nullptr, a}; }
 inline int OrdVal_iszero(OrdVal v) { return !v.ctx && v.inner.count == 0; }
@@ -99,8 +127,10 @@ struct OrdValStepDown {
 // The hole-function elements are lazy: element i >= 2 is x1 = psi_p(F[0])
 // inside the spine S(i-1), where S(0) is the elements' frames and S(k) adds
 // to S(k-1) the steps of psi_p(F[.]) down to its hole, which the engine's
-// expansion takes as it descends psi_p(F[x]) to x. So element i costs the
-// steps of one F, its expansion walks x1 only, and the elements' chains share
+// expansion takes as it descends psi_p(F[x]) to x. Below the anchor depth a
+// copy of those steps is one copy frame (their frames made once per sequence),
+// elsewhere plain frames; so element i costs one frame (or the steps of one F
+// near the top), its expansion walks x1 only, and the elements' chains share
 // all but their last copy of F.
 struct OrdValSeq {
   const OrdFrame* ctx = nullptr;  // the elements' frames (before canonical popping)
@@ -112,6 +142,8 @@ struct OrdValSeq {
   const OrdValStepDown* steps = nullptr;  // HOLE: psi_p(F[.]) down to the hole
   uint32_t nsteps = 0;
   const OrdFrame* spine = nullptr;  // HOLE: S(length - 1) once length >= 2
+  const OrdFrame* copy_steps = nullptr;  // HOLE: the steps as frames, once a copy stands for them
+  const struct OrdValShared* shared = nullptr;  // HOLE: the expansion of x1 inside a copy, once made
   uint32_t length = 0;            // elements made so far
 };
 // OrdVal_fundseq in two steps: start walks down alpha (frames and term arrays
@@ -119,6 +151,11 @@ struct OrdValSeq {
 // (the same values OrdVal_fundseq gives) in the current region, which must be
 // the one start used or one that lives as long.
 void OrdVal_fundseq_start(OrdVal alpha, OrdValSeq* st);
+// The same for alpha an element of the sequence parent, whose frames and
+// arrays live in parent_region (which outlives st's): x1 inside a copy of the
+// parent's steps is expanded once, in parent_region, for all such elements.
+struct TermRegion;
+void OrdVal_fundseq_start_in(OrdVal alpha, OrdValSeq* st, OrdValSeq* parent, TermRegion* parent_region);
 void OrdVal_fundseq_more(OrdValSeq* st, uint32_t n, OrdVal* elems);
 // elems[0 .. n-1] = alpha[0 .. n-1], the elements of Ord_fundseq as values
 // that share alpha's frames and one chain of new frames. alpha: a limit in

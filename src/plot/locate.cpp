@@ -123,11 +123,20 @@ OrdVal target_in(LocateSearch* s, const OrdFrame* chain) {
   std::vector<const OrdFrame*> below;
   for (const OrdFrame* f = chain; f && f != shared; f = f->up) below.push_back(f);
   Ord x = in.empty() ? s->target : in.back().second;
+  // A copy frame is entered step by step; a target that stands inside only
+  // some of its steps stands in a plain chain of those.
   for (size_t k = below.size(); k-- > 0;) {
+    const OrdFrame* f = below[k];
+    const uint32_t n = OrdFrame_nsteps(f);
+    uint32_t j = 0;
     Ord y;
-    if (!inside_frame(below[k], x, &y)) break;
-    in.emplace_back(below[k], y);
-    x = y;
+    for (; j < n && inside_frame(OrdFrame_step(f, j), x, &y); j++) x = y;
+    if (j == n) {
+      in.emplace_back(f, x);
+      continue;
+    }
+    if (j) in.emplace_back(OrdFrame_cut(f, j - 1), x);
+    break;
   }
   return in.empty() ? OrdVal_plain(s->target) : OrdVal{in.back().first, in.back().second};
 }

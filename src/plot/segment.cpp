@@ -154,6 +154,7 @@ struct CacheNode {
   uint32_t skip = 0;              // leading elements <= lower among the first seq.length
   uint64_t stamp = 0;             // generation of the last visit
   TermRegion region;              // the frames and term arrays of every sequence made, dropped at once
+  CacheNode* parent = nullptr;    // the node whose element is this one's upper (freed after this one)
 };
 
 // Spreading: the first expansions of a frame take at most about this long
@@ -307,7 +308,9 @@ void node_ensure(CacheNode* node, OrdVal upper, OrdVal lower, uint32_t t) {
   current_region = &node->region;
   // The first expansion walks down upper; later ones only add elements after
   // the last, so the kept ones (and what children share with them) stay.
-  if (node->seq.length == 0) OrdVal_fundseq_start(upper, &node->state);
+  if (node->seq.length == 0)
+    OrdVal_fundseq_start_in(upper, &node->state, node->parent ? &node->parent->state : nullptr,
+                            node->parent ? &node->parent->region : nullptr);
   node->seq.elems = static_cast<OrdVal*>(mem_realloc(node->seq.elems, sizeof(OrdVal) * want));
   OrdVal_fundseq_more(&node->state, want, node->seq.elems);
   node->seq.length = want;
@@ -322,6 +325,7 @@ CacheNode* node_child(CacheNode* node, uint32_t k) {
   CacheNode*& c = node->child[k];
   if (!c) {
     c = new CacheNode();
+    c->parent = node;
     if (node->child_lo == node->child_hi) {
       node->child_lo = k;
       node->child_hi = k + 1;

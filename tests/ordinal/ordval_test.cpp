@@ -60,6 +60,7 @@ struct Descent {
   uint32_t steps;
   uint32_t first_index;  // the first step goes this far out (a 10^150 zoom reaches ~975)
   uint32_t later = 12;   // later steps pick below this: far out, deep inside the elements' shared spines
+  bool copies = true;    // its chains reach below the anchor through hole sequences
 };
 
 class OrdValDescent : public ::testing::TestWithParam<Descent> {};
@@ -68,6 +69,14 @@ struct Met {
   OrdVal mine;
   Ord ref;
 };
+
+// Copy frames met on the chains of the descents' elements.
+uint32_t copies_met = 0;
+uint32_t copies_on(const OrdFrame* f) {
+  uint32_t c = 0;
+  for (; f; f = f->up) c += f->kind == FRAME_COPY;
+  return c;
+}
 
 void run_descent(const Descent& d) {
   CalcParse p = calc_parse(d.source, std::strlen(d.source));
@@ -78,15 +87,20 @@ void run_descent(const Descent& d) {
   std::vector<Met> met;
   Ord upper = p.value, lower{};
   OrdVal my_upper = OrdVal_plain(p.value), my_lower{};
+  OrdValSeq parent;  // the sequence my_upper is an element of
   uint32_t checked_texts = 0;
   for (uint32_t step = 0; step < d.steps && Ord_islimit(upper); step++) {
     const uint32_t pick = step == 0 ? d.first_index : uint32_t(rng() % d.later);
     const uint32_t n = pick + 3;
     FundSeq ref = engine_seq(upper, n);
     engine.push_back(ref);
+    // Expanded as the plotter expands a child: an element of the last
+    // sequence, whose one expansion of x1 serves every element inside a copy.
     std::vector<OrdVal> mine(n);
+    OrdValSeq st;
     current_region = &region;
-    OrdVal_fundseq(my_upper, n, mine.data());
+    OrdVal_fundseq_start_in(my_upper, &st, step ? &parent : nullptr, &region);
+    OrdVal_fundseq_more(&st, n, mine.data());
     current_region = nullptr;
     for (uint32_t i = 0; i < n; i++) {
       current_region = &scratch;
@@ -108,6 +122,31 @@ void run_descent(const Descent& d) {
         ASSERT_EQ(OrdVal_compare(mine[i], m.mine), Ord_compare(ref.elems[i], m.ref)) << "step " << step;
         ASSERT_EQ(OrdVal_compare(m.mine, mine[i]), Ord_compare(m.ref, ref.elems[i]));
       }
+      TermRegion_release(&scratch);
+    }
+    // Siblings expanded from the same sequence (the first one makes the
+    // shared expansion, the others read it): the engine's elements.
+    for (uint32_t q : {n - 1, n / 2 + 1, pick}) {
+      if (q < 2 || q >= n || !Ord_islimit(ref.elems[q])) continue;
+      constexpr uint32_t m = 4;
+      FundSeq r = engine_seq(ref.elems[q], m);
+      engine.push_back(r);
+      OrdValSeq sib;
+      std::vector<OrdVal> e(m);
+      current_region = &region;
+      OrdVal_fundseq_start_in(mine[q], &sib, &st, &region);
+      OrdVal_fundseq_more(&sib, m, e.data());
+      current_region = &scratch;
+      for (uint32_t k = 0; k < m; k++) {
+        ASSERT_TRUE(same_terms(OrdVal_materialize(e[k]), r.elems[k])) << "sibling " << q << ", step " << step << " element " << k;
+        ASSERT_EQ(OrdVal_category(e[k]), Ord_category(r.elems[k])) << "sibling " << q << " element " << k;
+        ASSERT_EQ(OrdVal_compare(e[k], mine[q - 1]), Ord_compare(r.elems[k], ref.elems[q - 1]));
+        ASSERT_EQ(OrdVal_compare(mine[q - 1], e[k]), Ord_compare(ref.elems[q - 1], r.elems[k]));
+        if (k) {
+          ASSERT_EQ(OrdVal_compare(e[k - 1], e[k]), Ord_compare(r.elems[k - 1], r.elems[k]));
+        }
+      }
+      current_region = nullptr;
       TermRegion_release(&scratch);
     }
     // Made in two steps (as a kept expansion grows), the elements are the same.
@@ -146,6 +185,7 @@ void run_descent(const Descent& d) {
       }
       TermRegion_release(&scratch);
     }
+    copies_met += copies_on(mine[n - 1].ctx);
     for (uint32_t i = 0; i < n; i++)
       if (rng() % 4 == 0) met.push_back(Met{mine[i], ref.elems[i]});
     if (pick) {
@@ -154,6 +194,7 @@ void run_descent(const Descent& d) {
     }
     upper = ref.elems[pick];
     my_upper = mine[pick];
+    parent = st;
   }
   EXPECT_GT(checked_texts, 0u);
   TermRegion_release(&region);
@@ -175,11 +216,31 @@ TEST_P(OrdValDescent, TheSameOnTheExplicitStack) {
   ordval_native_levels = ORDVAL_NATIVE_LEVELS;
 }
 
+// Every repeated run of a hole function's steps, however short, as one copy
+// frame: each reader (plain building, comparison, bound, category, expansion)
+// walks into copies wherever the elements' chains hold them.
+TEST_P(OrdValDescent, TheSameWithEveryRunACopy) {
+  Descent d = GetParam();
+  ordval_copy_min_steps = 1;
+  copies_met = 0;
+  run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
+  const uint32_t met = copies_met;
+  copies_met = 0;
+  ordval_native_levels = 0;
+  run_with_big_stack([](void* p) { run_descent(*static_cast<Descent*>(p)); }, &d);
+  ordval_native_levels = ORDVAL_NATIVE_LEVELS;
+  ordval_copy_min_steps = ORDVAL_COPY_MIN_STEPS;
+  // Descents that reach below the anchor depth through hole sequences hold copies.
+  if (d.copies) {
+    EXPECT_GT(met, 0u) << d.source;
+  }
+}
+
 const Descent descents[] = {
     {"psi_{0}(I)", 10, 975},
     {"I", 8, 40},
     {"psi_{0}(Omega_{2})", 9, 975},
-    {"psi_{0}(Omega_{omega})", 9, 700},
+    {"psi_{0}(Omega_{omega})", 9, 700, 12, false},
     {"psi_{0}(Omega_{omega+1})", 9, 300},
     {"psi_{0}(Omega)", 12, 975},
     {"psi_{0}(psi_{1}(psi_{1}(Omega)))", 9, 500},
@@ -189,7 +250,7 @@ const Descent descents[] = {
     {"psi_{0}(Omega_{2})", 25, 3},
     {"psi_{0}(I)", 25, 2},
     {"psi_{0}(Omega_{Omega_{omega}}.3+Omega_{2}.2)", 20, 5},
-    {"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4},
+    {"psi_{0}(psi_{0}(psi_{0}(1))).5+psi_{0}(1).3", 12, 4, 12, false},
     // Far-out elements at every step: each expands an element whose spine
     // holds many copies of its hole function's steps.
     {"psi_{0}(Omega_{2})", 5, 300, 40},
