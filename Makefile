@@ -52,16 +52,12 @@ run: build
 	./$(BUILD)/ordline
 
 # The sanitizer suite runs first; the plain suite last, so the output ends with
-# ctest's summary for the whole suite. A test that fails is run again, up to
-# three times in all, and its failures stay in the output: a fault fails every
-# time, while one page test still draws a label fewer now and then after a
-# flight than the desktop draws (a test to mend, not to hide).
-RETRY := --repeat until-pass:3
+# ctest's summary for the whole suite.
 test: build build-asan build-fuzz web
 	sh tools/with-display.sh sh -c '\
 	  sh tools/fuzz-smoke.sh $(FUZZ_BUILD) && \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j 2 -LE e2e $(RETRY) && \
-	  ctest --test-dir $(BUILD) --output-on-failure -j 2 $(RETRY)'
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j 2 -LE e2e && \
+	  ctest --test-dir $(BUILD) --output-on-failure -j 2'
 
 test-fast: build
 	sh tools/with-display.sh ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -97,7 +97,10 @@ void make_compact(FitEntry* e) {
   } else {
     e->compact = std::move(e->plain);
   }
-  e->plain = std::string();
+  // The whole text, where it is kept marked up, is chosen again once its
+  // place has room for it (a label that moves back), and then told by its
+  // plain text: that stays. A longer one is not needed again.
+  if (!e->whole) e->plain = std::string();
   e->compact_made = true;
 }
 

@@ -55,6 +55,7 @@ struct FitEntry {
   uint64_t key = 0;           // the row's flags and the line height (set by the owner)
   bool made = false;          // the fields below are filled
   std::string plain;          // the whole plain text, or its beginning (incomplete); emptied once compact is made
+                              // unless whole is kept
   bool complete = false;      // plain is the whole text
   char* whole = nullptr;      // the whole text marked up, when at most DISPLAY_MAX_PLAIN long
   bool compact_made = false;

@@ -68,11 +68,14 @@ bool shared_made = false;
 // What labels_fit_differing found for a text and place, kept across frames.
 struct KeptFit {
   std::string shown;
-  float room = 0;  // the room it was fitted for
+  FitPlace place;  // the place it was fitted for
 };
 std::unordered_map<std::string, KeptFit> kept_fits;
-// A kept fit serves while it fits and its place has not grown by more than
-// this many pixels: no search each frame, and no flicker between cuts.
+// While the view moves, a kept fit serves while it fits and its place has not
+// grown by more than this many pixels: no search each frame, and no flicker
+// between cuts. A view that stays fits each text once more for its own place
+// (and keeps that): what it shows is what a fresh picture of it shows, not a
+// cut made for a place it passed on the way.
 constexpr float REFIT_GROWTH = 24.0f;
 
 // Marks t up as shown (in the current font); plain has at most
@@ -298,16 +301,20 @@ std::string labels_fit_differing(const std::string& text, size_t differ, bool be
                                  const FitPlace& place) {
   std::string key = fit_key(text, differ, before, after, complete, place);
   auto it = kept_fits.find(key);
-  const float room = room_of(place);
-  if (it != kept_fits.end() && !it->second.shown.empty() && room <= it->second.room + REFIT_GROWTH) {
-    char* m = fit_marked(it->second.shown);
-    const bool ok = fit_fits(m, place);
-    std::free(m);
-    if (ok) return it->second.shown;
+  if (it != kept_fits.end()) {
+    const KeptFit& k = it->second;
+    // The same place: the same fit.
+    if (fit_same_place(k.place, place)) return k.shown;
+    if (segment_view_moving && !k.shown.empty() && room_of(place) <= room_of(k.place) + REFIT_GROWTH) {
+      char* m = fit_marked(k.shown);
+      const bool ok = fit_fits(m, place);
+      std::free(m);
+      if (ok) return k.shown;
+    }
   }
   if (kept_fits.size() >= KEPT_FITS) kept_fits.clear();
   std::string shown = fit_differing(text, differ, before, after, complete, place);
-  kept_fits[key] = KeptFit{shown, room};
+  kept_fits[key] = KeptFit{shown, place};
   return shown;
 }
 
