@@ -14,10 +14,21 @@ bool test_gl_open(int w, int h, const char** why) {
     return false;
   }
   if (!window) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) < 0) {
-      if (why) *why = SDL_GetError();
-      return false;
+    // A busy machine's X server now and then refuses a connection that the
+    // next attempt gets ("x11 not available" once in a suite's hundreds of
+    // windows, never twice in a row): a few tries, a moment apart. SDL_Quit
+    // clears the hints, and without the driver's SDL would pick another
+    // (offscreen) on the next try: it is asked for again on each.
+    int tries = 0;
+    for (;;) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+      if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) break;
+      if (++tries == 5) {
+        if (why) *why = SDL_GetError();
+        return false;
+      }
+      SDL_Quit();
+      SDL_Delay(200 * tries);
     }
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
