@@ -127,37 +127,35 @@ Ord wrap_until_pos(const OrdFrame* f, Pos stop, Ord x) {
   return x;
 }
 
-// Pops innermost frames until the one left stands around a limit (a single
-// limit term below FRAME_AFTER), building what each popped frame made.
+// Pops the plain frame g from around x, building what it made into x, unless
+// g already stands around a limit (a single limit term below FRAME_AFTER):
+// then false, and x is as it was.
+bool pop_frame(const OrdFrame* g, Ord* x) {
+  if (g->kind == FRAME_AFTER) {
+    if (x->count == 1 && !OrdTerm_isfinite(x->terms[0])) return false;
+    *x = x->count ? concat(g->part, *x) : g->part;
+  } else {
+    if (Ord_islimit(*x)) return false;
+    *x = apply(g, *x);
+  }
+  return true;
+}
+
+// Pops innermost frames until the one left stands around a limit, building
+// what each popped frame made.
 OrdVal canonical(const OrdFrame* f, Ord x) {
   while (f) {
     if (f->kind == FRAME_COPY) {
       // Steps of a copy pop from its innermost; x stands in the rest of them.
       uint32_t k = f->copy.n;
-      for (; k > 0; k--) {
-        const OrdFrame* g = f->copy.steps + k - 1;
-        if (g->kind == FRAME_AFTER) {
-          if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
-          x = x.count ? concat(g->part, x) : g->part;
-        } else {
-          if (Ord_islimit(x)) break;
-          x = apply(g, x);
-        }
-      }
+      while (k > 0 && pop_frame(f->copy.steps + k - 1, &x)) k--;
       if (k == f->copy.n) break;
       if (k > 0) {
         f = frames_on(f->up, f->copy.steps, k);
         break;
       }
-      f = f->up;
-      continue;
-    }
-    if (f->kind == FRAME_AFTER) {
-      if (x.count == 1 && !OrdTerm_isfinite(x.terms[0])) break;
-      x = x.count ? concat(f->part, x) : f->part;
-    } else {
-      if (Ord_islimit(x)) break;
-      x = apply(f, x);
+    } else if (!pop_frame(f, &x)) {
+      break;
     }
     f = f->up;
   }
